@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/stream.h"
+
+namespace tavlo {
+
+// Replaces (or creates) the file at path with what writeContent writes.
+// The new content goes to a temporary file in the same folder, which is
+// flushed to disk and then renamed over the target, so a crash or a failed
+// write at any moment leaves the old file as it was. The target keeps its
+// permission bits. Returns false, with the old file untouched, on any failure.
+bool ReplaceFile(const std::string& path, const std::function<void(Stream&)>& writeContent);
+
+}  // namespace tavlo
