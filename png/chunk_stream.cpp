@@ -1,0 +1,140 @@
+#include "png/chunk_stream.h"
+
+#include <memory>
+#include <new>
+
+#include "platform/stream.h"
+#include "png/ancillary_chunks.h"
+#include "png/codec/image_data.h"
+#include "png/crc.h"
+#include "png/ihdr_chunk.h"
+#include "png/idat_chunk.h"
+#include "png/png_image.h"
+
+namespace tavlo {
+
+namespace {
+
+constexpr std::string_view kKindNames[kChunkKindCount] = {
+    "", "IHDR", "IEND", "IDAT", "PLTE", "gAMA", "tRNS", "tEXt", "tIME",
+};
+
+// Chunk data we are willing to hold: a length field of 2^31 or more is damage.
+constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+
+uint32_t ReadBigEndian32(Stream& stream) {
+    uint8_t bytes[4] = {};
+    stream.Read(bytes, 4);
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+std::unique_ptr<Chunk> MakeChunkOfKind(ChunkKind kind, PngImage* owner) {
+    switch (kind) {
+        case IhdrKind: return std::make_unique<IhdrChunk>(owner);
+        case IdatKind: return std::make_unique<IdatChunk>(owner);
+        case PlteKind: return std::make_unique<PlteChunk>(owner);
+        case GamaKind: return std::make_unique<GamaChunk>(owner);
+        case TrnsKind: return std::make_unique<TrnsChunk>(owner);
+        case TextKind: return std::make_unique<TextChunk>(owner);
+        case TimeKind: return std::make_unique<TimeChunk>(owner);
+        default: return std::make_unique<Chunk>(owner);
+    }
+}
+
+// Where CreateChunk puts a chunk of this kind; -1 when the kind may not be added.
+int PlacementOf(ChunkKind kind, const PngImage& image) {
+    const int count = int(image.Chunks.size());
+    const int ihdrOrStart = image.HasHeader() ? 1 : 0;
+    const int plte = image.IndexOfChunk("PLTE");
+    const int idat = image.IndexOfChunk("IDAT");
+    const int gama = image.IndexOfChunk("gAMA");
+    const int iend = image.IndexOfChunk("IEND");
+    switch (kind) {
+        case IhdrKind: return image.HasHeader() ? -1 : 0;
+        case IendKind: return count > 0 && image.Chunks.back()->Name == "IEND" ? -1 : count;
+        case IdatKind:
+            if (idat >= 0) return -1;
+            return plte >= 0 ? plte + 1 : ihdrOrStart;
+        case PlteKind:
+            if (plte >= 0) return -1;
+            return idat >= 0 ? idat : ihdrOrStart;
+        case GamaKind:
+            if (gama >= 0) return -1;
+            if (plte >= 0) return plte + 1;
+            return idat >= 0 ? idat + 1 : ihdrOrStart;
+        case TrnsKind:
+            if (image.IndexOfChunk("tRNS") >= 0) return -1;
+            if (gama >= 0) return gama + 1;
+            if (plte >= 0) return plte + 1;
+            return idat >= 0 ? idat + 1 : ihdrOrStart;
+        default: return iend >= 0 ? iend : count;
+    }
+}
+
+}  // namespace
+
+const ChunkLoader ChunkLoaders[kChunkKindCount] = {
+    nullptr, LoadHeader, nullptr, LoadImageData, LoadPalette,
+    LoadGamma, LoadTransparency, LoadText, LoadTime,
+};
+
+const ChunkSaver ChunkSavers[kChunkKindCount] = {
+    nullptr, SaveHeader, nullptr, SaveImageData, SavePalette,
+    nullptr, SaveTransparency, SaveText, SaveTime,
+};
+
+std::string_view ChunkNameOf(const uint8_t name[4]) {
+    size_t length = 0;
+    while (length < 4 && name[length] != 0) ++length;
+    return std::string_view(reinterpret_cast<const char*>(name), length);
+}
+
+ChunkKind ChunkKindOf(std::string_view name) {
+    for (int kind = kChunkKindCount - 1; kind >= 1; --kind) {
+        if (name == kKindNames[kind]) return ChunkKind(kind);
+    }
+    return UnknownKind;
+}
+
+bool ReadChunk(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
+    PngImage& image = *chunk.Owner;
+    // A damaged length must never make us reserve memory the file cannot fill.
+    if (length > kMaxChunkLength || length > stream.Remaining()) {
+        image.ErrorCode = UnexpectedEndOfImage;
+        return false;
+    }
+    try {
+        chunk.SetDataSize(length);
+    } catch (const std::bad_alloc&) {
+        image.ErrorCode = UnexpectedEndOfImage;
+        return false;
+    }
+    if (length > 0) stream.Read(chunk.Data.data(), length);
+    const uint32_t stored = ReadBigEndian32(stream);
+    if (stored == ChunkCrc(name, chunk.Data.data(), length) || !image.StrictCrc) return true;
+    image.ErrorCode = InvalidCrc;
+    return false;
+}
+
+void WriteChunk(Chunk& chunk, Stream& stream) {
+    uint8_t name[4] = {};
+    for (size_t i = 0; i < 4 && i < chunk.Name.size(); ++i) name[i] = uint8_t(chunk.Name[i]);
+    WriteUint32BigEndian(stream, chunk.DataSize);
+    stream.Write(name, 4);
+    if (chunk.DataSize > 0) stream.Write(chunk.Data.data(), chunk.DataSize);
+    WriteUint32BigEndian(stream, ChunkCrc(name, chunk.Data.data(), chunk.DataSize));
+}
+
+Chunk* CreateChunk(PngImage& image, const uint8_t name[4]) {
+    const std::string_view nameText = ChunkNameOf(name);
+    const ChunkKind kind = ChunkKindOf(nameText);
+    const int index = PlacementOf(kind, image);
+    if (index < 0) return nullptr;
+    std::unique_ptr<Chunk> chunk = MakeChunkOfKind(kind, &image);
+    chunk->Name = std::string(nameText);
+    Chunk* created = chunk.get();
+    image.Chunks.insert(image.Chunks.begin() + index, std::move(chunk));
+    return created;
+}
+
+}  // namespace tavlo

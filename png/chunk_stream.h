@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tavlo {
+
+class Chunk;
+class PngImage;
+class Stream;
+
+enum ChunkKind : uint8_t {
+    UnknownKind = 0,
+    IhdrKind = 1,
+    IendKind = 2,
+    IdatKind = 3,
+    PlteKind = 4,
+    GamaKind = 5,
+    TrnsKind = 6,
+    TextKind = 7,
+    TimeKind = 8,
+};
+constexpr int kChunkKindCount = 9;
+
+using ChunkLoader = bool (*)(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
+using ChunkSaver = void (*)(Chunk& chunk, Stream& stream);
+
+// Per kind: the handler that reads or writes a chunk of that kind; null
+// entries use the generic ReadChunk or WriteChunk.
+extern const ChunkLoader ChunkLoaders[kChunkKindCount];
+extern const ChunkSaver ChunkSavers[kChunkKindCount];
+
+// The kind of a chunk name, compared byte for byte (case matters).
+ChunkKind ChunkKindOf(std::string_view name);
+
+// The generic loader: reads the data and the stored CRC.
+bool ReadChunk(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
+// The generic saver: length, name, data and CRC.
+void WriteChunk(Chunk& chunk, Stream& stream);
+
+// Makes a chunk of the name's kind and puts it where it belongs in the
+// image's list; null (and nothing changed) when the list already has the
+// one chunk of that kind that a PNG file may have.
+Chunk* CreateChunk(PngImage& image, const uint8_t name[4]);
+
+// The name text of 4 name bytes: up to the first zero byte.
+std::string_view ChunkNameOf(const uint8_t name[4]);
+
+}  // namespace tavlo

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "png/chunk.h"
+
+namespace tavlo {
+
+// The image data chunk. Compressed data is never kept: the chunk holds only
+// the working state of the pixel codec while a load or a save runs.
+class IdatChunk : public Chunk {
+public:
+    using Chunk::Chunk;
+
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    uint32_t RowLength = 0;
+    uint32_t BytesPerPixel = 0;
+};
+
+}  // namespace tavlo

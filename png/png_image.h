@@ -1,0 +1,85 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "png/chunk.h"
+#include "png/png_error.h"
+
+namespace tavlo {
+
+class Bitmap;
+class Canvas;
+class IhdrChunk;
+class Stream;
+
+// Bit n allows PNG filter type n (0 None, 1 Sub, 2 Up, 3 Average, 4 Paeth).
+using FilterSet = uint8_t;
+constexpr FilterSet kFilterNone = 1 << 0;
+constexpr FilterSet kFilterSub = 1 << 1;
+constexpr FilterSet kFilterUp = 1 << 2;
+constexpr FilterSet kFilterAverage = 1 << 3;
+constexpr FilterSet kFilterPaeth = 1 << 4;
+
+extern const uint8_t PngSignature[8];
+
+// A PNG picture: its chunks in file order, the result of the last load, the
+// gamma tables, and the settings the encoder uses when it is saved.
+class PngImage {
+public:
+    PngImage();
+    ~PngImage();
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+
+    // Releases every chunk and resets the gamma tables; the settings stay.
+    void Clear();
+
+    // The header chunk, or null when the list does not start with "IHDR".
+    IhdrChunk* Header() const;
+    bool HasHeader() const;
+    // The first chunk with exactly this name, or null.
+    Chunk* FindChunk(std::string_view name) const;
+    // The list index of the first chunk with exactly this name, or -1.
+    int IndexOfChunk(std::string_view name) const;
+    uint32_t Width() const;
+    uint32_t Height() const;
+    // Bytes of one unfiltered row of the whole picture, and the filters' left-neighbour distance.
+    void RowGeometry(uint32_t& rowBytes, uint32_t& bytesPerPixel) const;
+    // 0 opaque, 1 one transparent colour, 2 alpha per pixel or per palette entry.
+    int TransparencyKind() const;
+
+    bool LoadFromStream(Stream& stream);
+    void SaveToStream(Stream& stream);
+    bool LoadFromFile(const std::string& path);
+    // Replaces the file safely; false (and the old file untouched) on failure.
+    bool SaveToFile(const std::string& path);
+    void LoadFromResource(std::string_view name);
+
+    // Makes a palette or truecolour picture from a bitmap; ErrorCode is NoError afterwards.
+    void ConvertFromBitmap(const Bitmap& bitmap);
+
+    // Puts the held pixels down as they are, ignoring transparency.
+    void Draw(Canvas& canvas, int x, int y) const;
+    // Blends a picture with alpha over what the canvas shows.
+    void DrawTransparent(Canvas& canvas, int x, int y, uint32_t colour) const;
+
+    uint8_t ErrorCode = NoError;
+    bool StrictCrc = false;
+    std::array<uint8_t, 256> GammaTable{};
+    std::array<uint8_t, 256> InverseGammaTable{};
+    FilterSet Filters = kFilterSub;
+    uint8_t CompressionLevel = 7;
+    uint32_t IdatBufferSize = 65535;
+    uint8_t InterlaceMethod = 0;
+    std::vector<std::unique_ptr<Chunk>> Chunks;
+};
+
+// Bytes of one unfiltered PNG row, without the filter byte.
+uint32_t RowBytes(uint32_t width, uint8_t colourType, uint8_t bitDepth);
+
+}  // namespace tavlo

@@ -1,0 +1,122 @@
+#include "png/png_image.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_stream.h"
+#include "png/ihdr_chunk.h"
+#include "png_file_builder.h"
+
+namespace tavlo {
+namespace {
+
+using testing::Bytes;
+using testing::PngFileBuilder;
+
+TEST(PngImageTest, NewImageDefaultsAndClearKeepsSettings) {
+    PngImage image;
+    EXPECT_TRUE(image.Chunks.empty());
+    EXPECT_EQ(image.Width(), 0u);
+    EXPECT_EQ(image.Height(), 0u);
+    uint32_t rowBytes = 1, bytesPerPixel = 1;
+    image.RowGeometry(rowBytes, bytesPerPixel);
+    EXPECT_EQ(rowBytes, 0u);
+    EXPECT_EQ(bytesPerPixel, 0u);
+    EXPECT_EQ(image.Filters, kFilterSub);
+    EXPECT_EQ(image.CompressionLevel, 7);
+    EXPECT_EQ(image.InterlaceMethod, 0);
+    EXPECT_EQ(image.IdatBufferSize, 65535u);
+
+    image.Filters = kFilterPaeth;
+    image.CompressionLevel = 2;
+    image.GammaTable[5] = 0;
+    image.Clear();
+    EXPECT_EQ(image.GammaTable[5], 5);
+    EXPECT_EQ(image.InverseGammaTable[200], 200);
+    EXPECT_EQ(image.Filters, kFilterPaeth);
+    EXPECT_EQ(image.CompressionLevel, 2);
+}
+
+TEST(PngImageTest, RowBytes) {
+    struct Case {
+        uint32_t width;
+        uint8_t colourType, depth;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {3, 0, 1, 1}, {10, 2, 16, 60}, {5, 3, 4, 3}, {7, 4, 8, 14}, {2, 6, 16, 16}, {9, 1, 8, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RowBytes(c.width, c.colourType, c.depth), c.want)
+            << "width " << c.width << " type " << int(c.colourType) << " depth " << int(c.depth);
+    }
+}
+
+TEST(PngImageTest, RowGeometryBytesPerPixel) {
+    struct Case {
+        uint8_t colourType, depth;
+        uint32_t want;
+    };
+    const Case cases[] = {{3, 1, 1}, {3, 8, 1}, {0, 16, 2}, {0, 4, 1}, {2, 16, 6}, {6, 16, 8}, {4, 8, 2}};
+    for (const Case& c : cases) {
+        PngImage image;
+        Bytes file = PngFileBuilder().Ihdr(4, 1, c.depth, c.colourType).Build();
+        MemoryReadStream stream(file);
+        image.LoadFromStream(stream);
+        uint32_t rowBytes = 0, bytesPerPixel = 0;
+        image.RowGeometry(rowBytes, bytesPerPixel);
+        EXPECT_EQ(bytesPerPixel, c.want) << "type " << int(c.colourType) << " depth " << int(c.depth);
+    }
+}
+
+TEST(PngImageTest, ImageBufferLayout) {
+    struct Case {
+        uint32_t width;
+        uint8_t depth, colourType;
+        uint16_t bitsPerPixel;
+        uint32_t stride;
+        bool alpha;
+    };
+    const Case cases[] = {
+        {1, 8, 2, 24, 4, false}, {3, 1, 0, 1, 4, false}, {33, 1, 0, 1, 8, false},
+        {5, 16, 6, 24, 16, true}, {5, 2, 0, 4, 4, false}, {5, 8, 4, 8, 8, true},
+    };
+    for (const Case& c : cases) {
+        PngImage image;
+        Bytes file = PngFileBuilder().Ihdr(c.width, 2, c.depth, c.colourType).Build();
+        MemoryReadStream stream(file);
+        image.LoadFromStream(stream);
+        const IhdrChunk* header = image.Header();
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->BitmapInfo.Header.BitCount, c.bitsPerPixel) << "width " << c.width;
+        EXPECT_EQ(header->RowStride, c.stride) << "width " << c.width;
+        EXPECT_EQ(header->Alpha != nullptr, c.alpha) << "width " << c.width;
+        EXPECT_NE(header->Bits, nullptr);
+    }
+}
+
+TEST(PngImageTest, FindChunkIsCaseSensitiveAndFindsTheFirst) {
+    Bytes file = PngFileBuilder()
+                     .Ihdr(1, 1, 8, 0)
+                     .Idat(testing::kTinyGreyRows)
+                     .Chunk("tEXt", {'a', 0, '1'})
+                     .Chunk("tEXt", {'b', 0, '2'})
+                     .Iend()
+                     .Build();
+    PngImage image;
+    MemoryReadStream stream(file);
+    ASSERT_TRUE(image.LoadFromStream(stream));
+    Chunk* text = image.FindChunk("tEXt");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->Data[0], 'a');
+    EXPECT_EQ(image.FindChunk("TEXT"), nullptr);
+}
+
+TEST(PngImageTest, SavingAnEmptyImageWritesTheSignatureOnly) {
+    PngImage image;
+    MemoryStream stream;
+    image.SaveToStream(stream);
+    EXPECT_EQ(stream.Bytes(), Bytes(PngSignature, PngSignature + 8));
+}
+
+}  // namespace
+}  // namespace tavlo
