@@ -1,0 +1,51 @@
+#include "gif/frame_bitmap.h"
+
+#include "gif/gif_frame.h"
+#include "gif/lzw_decoder.h"
+#include "gif/pixel_writer.h"
+
+namespace tavlo {
+
+uint16_t FrameBitsPerPixel(uint8_t colorBits) {
+    if (colorBits == 1) return 1;
+    if (colorBits >= 2 && colorBits <= 4) return 4;
+    return 8;
+}
+
+std::array<RgbQuad, 256> FrameColorTable(const GifPalette& palette) {
+    std::array<RgbQuad, 256> table;
+    table.fill({0x80, 0x80, 0x80, 0x80});
+    const int32_t count = palette.Count == 0 ? 256 : palette.Count;
+    for (int32_t i = 0; i < count && i < 256; ++i) {
+        const GifRgb& entry = palette.Entries[size_t(i)];
+        table[size_t(i)] = {entry.Blue, entry.Green, entry.Red, 0};
+    }
+    return table;
+}
+
+bool MakeIndexedFrameBitmap(const GifFrame& frame, Bitmap& bitmap, bool& damaged) {
+    damaged = false;
+    const uint16_t bitsPerPixel = FrameBitsPerPixel(frame.ColorBits);
+    if (!bitmap.Create(frame.Width, frame.Height, bitsPerPixel)) return false;
+    bitmap.Colors() = FrameColorTable(frame.Palette);
+    PixelWriter writer(frame.Width, frame.Height, bitsPerPixel, bitmap.Stride(), frame.Interlaced,
+                       bitmap.Bits());
+    damaged = DecodeLzw(frame.Data, frame.ColorBits, writer);
+    return true;
+}
+
+bool MakeFrameBitmap(GifFrame& frame, Bitmap& bitmap) {
+    const bool hasPixels = frame.Width > 0 && frame.Height > 0;
+    // The 24-bit result is the largest form the picture takes; refuse it up front.
+    if (hasPixels && !BitmapSizeAllowed(frame.Width, frame.Height, 24)) {
+        frame.Damaged = true;
+        return false;
+    }
+    bool damaged = false;
+    const bool made = MakeIndexedFrameBitmap(frame, bitmap, damaged) && bitmap.ConvertTo24Bits();
+    frame.Damaged = frame.Damaged || damaged || (hasPixels && !made);
+    if (!made) bitmap.Clear();
+    return made;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,68 @@
+#include "gif/gif_extension.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "gif/gif_stream.h"
+
+namespace tavlo {
+
+namespace {
+
+constexpr uint8_t kGraphicControlLabel = 0xF9;
+constexpr uint8_t kPlainTextLabel = 0x01;
+constexpr uint8_t kApplicationLabel = 0xFF;
+constexpr uint8_t kCommentLabel = 0xFE;
+constexpr uint16_t kMostLoops = 30000;
+
+// Reads sub-blocks up to the zero-length terminator or the end of the stream;
+// items, when given, receives each non-empty one as text.
+void ReadSubBlocks(Stream& stream, std::vector<std::string>* items) {
+    std::array<char, 255> block{};
+    while (!AtEnd(stream)) {
+        const uint8_t length = ReadByte(stream);
+        if (length == 0) return;
+        const size_t got = stream.Read(block.data(), length);
+        if (items) items->emplace_back(block.data(), strnlen(block.data(), got));
+    }
+}
+
+}  // namespace
+
+std::optional<GifExtension> ReadExtension(Stream& stream, uint8_t label) {
+    GifExtension extension;
+    size_t fixedBytes = 0;
+    switch (label) {
+        case kGraphicControlLabel:
+            extension.Kind = GraphicControlExtension;
+            fixedBytes = 6;
+            break;
+        case kPlainTextLabel:
+            extension.Kind = PlainTextExtension;
+            fixedBytes = 13;
+            break;
+        case kApplicationLabel:
+            extension.Kind = ApplicationExtension;
+            fixedBytes = 12;
+            break;
+        case kCommentLabel: extension.Kind = CommentExtension; break;
+        default: ReadSubBlocks(stream, nullptr); return std::nullopt;
+    }
+    stream.Read(extension.Fixed.data(), fixedBytes);
+    if (extension.Kind != GraphicControlExtension) ReadSubBlocks(stream, &extension.SubBlocks);
+    return extension;
+}
+
+std::optional<uint16_t> LoopCountOf(const GifExtension& extension) {
+    static const char kNetscape[] = "NETSCAPE2.0";
+    if (extension.Kind != ApplicationExtension) return std::nullopt;
+    const size_t compared = std::min<size_t>(extension.Fixed[0], 11);
+    if (std::memcmp(extension.Fixed.data() + 1, kNetscape, compared) != 0) return std::nullopt;
+    if (extension.SubBlocks.empty()) return std::nullopt;
+    const std::string& first = extension.SubBlocks.front();
+    if (first.size() < 3 || first[0] != 1) return std::nullopt;
+    const uint16_t count = uint16_t(uint8_t(first[1]) | uint8_t(first[2]) << 8);
+    return std::min(count, kMostLoops);
+}
+
+}  // namespace tavlo

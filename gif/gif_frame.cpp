@@ -1,0 +1,92 @@
+#include "gif/gif_frame.h"
+
+#include <algorithm>
+#include <array>
+
+#include "gif/frame_bitmap.h"
+#include "gif/gif_image.h"
+#include "gif/gif_stream.h"
+
+namespace tavlo {
+
+namespace {
+
+constexpr uint8_t kLocalTableFlag = 0x80;
+constexpr uint8_t kInterlacedFlag = 0x40;
+constexpr uint8_t kTransparentFlag = 0x01;
+
+}  // namespace
+
+const Bitmap* GifFrame::FrameBitmap() {
+    if (!bitmapTried_) {
+        bitmapTried_ = true;
+        bitmapMade_ = MakeFrameBitmap(*this, bitmap_);
+        if (Damaged && Owner) Owner->Damaged = true;
+    }
+    return bitmapMade_ ? &bitmap_ : nullptr;
+}
+
+void GifFrame::ReadContents(Stream& stream, const GifPalette& globalPalette) {
+    TransparentIndex = -1;
+    Data.clear();
+    std::array<uint8_t, 9> descriptor{};
+    stream.Read(descriptor.data(), descriptor.size());
+    Left = Little16(&descriptor[0]);
+    Top = Little16(&descriptor[2]);
+    Width = Little16(&descriptor[4]);
+    Height = Little16(&descriptor[6]);
+    DescriptorFlags = descriptor[8];
+    Interlaced = (DescriptorFlags & kInterlacedFlag) != 0;
+    LocalPalette = (DescriptorFlags & kLocalTableFlag) != 0;
+    if (LocalPalette) {
+        ColorBits = uint8_t((DescriptorFlags & 7) + 1);
+        ReadPalette(stream, 1 << ColorBits, Palette);
+    } else {
+        Palette = globalPalette;
+    }
+    CopyDataBlocks(stream);
+    ApplyGraphicControls();
+}
+
+void GifFrame::CopyDataBlocks(Stream& stream) {
+    if (AtEnd(stream)) {
+        Damaged = true;
+        return;
+    }
+    Data.push_back(ReadByte(stream));
+    std::array<uint8_t, 255> block{};
+    while (!AtEnd(stream)) {
+        const uint8_t length = ReadByte(stream);
+        if (length > stream.Remaining()) {
+            Damaged = true;
+            return;
+        }
+        stream.Read(block.data(), length);
+        Data.push_back(length);
+        Data.insert(Data.end(), block.begin(), block.begin() + length);
+        if (length == 0) return;
+    }
+}
+
+// Later graphic control blocks override earlier ones, except that the delay
+// keeps the longest one asked for.
+void GifFrame::ApplyGraphicControls() {
+    Delay = 0;
+    for (const GifExtension& extension : Extensions) {
+        if (extension.Kind != GraphicControlExtension) continue;
+        const uint8_t flags = extension.Fixed[1];
+        const uint32_t delay = Little16(&extension.Fixed[2]) * 10u;
+        const int32_t index = extension.Fixed[4];
+        if ((flags & kTransparentFlag) == 0) {
+            TransparentColor = ColorNone;
+        } else if (index < Palette.Count) {
+            TransparentIndex = index;
+            TransparentColor = Palette.Color(index);
+            Transparent = true;
+        }
+        Delay = uint16_t(std::max<uint32_t>(Delay, delay));
+        Disposal = uint8_t((flags & 0x1C) >> 2);
+    }
+}
+
+}  // namespace tavlo

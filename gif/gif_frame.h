@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gif/gif_extension.h"
+#include "gif/gif_palette.h"
+#include "platform/bitmap.h"
+
+namespace tavlo {
+
+class GifImage;
+class Stream;
+
+// One image of a GIF file, with its compressed data kept as it lies in the
+// file until its bitmap is first asked for.
+class GifFrame {
+public:
+    explicit GifFrame(GifImage* owner) : Owner(owner) {}
+    GifFrame(const GifFrame&) = delete;
+    GifFrame& operator=(const GifFrame&) = delete;
+
+    // The frame as a 24-bit bitmap, decoded on the first call and kept; null
+    // when the frame has no pixels or is too large to hold.
+    const Bitmap* FrameBitmap();
+
+    // Reads the image descriptor, the local colour table and the image data
+    // after a "," introducer; the global palette stands in for a missing local one.
+    void ReadContents(Stream& stream, const GifPalette& globalPalette);
+
+    GifImage* Owner;
+    // The minimum code size byte, then each sub-block with its length byte.
+    std::vector<uint8_t> Data;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint8_t DescriptorFlags = 0;
+    uint8_t ColorBits = 0;  // depth of the colour table in use; 0 without one
+    GifPalette Palette;
+    // The graphic control and comment extensions that came before this image.
+    std::vector<GifExtension> Extensions;
+    int32_t Left = 0;
+    int32_t Top = 0;
+    bool Interlaced = false;
+    bool Damaged = false;
+    uint32_t TransparentColor = ColorNone;
+    uint16_t Delay = 0;  // milliseconds
+    bool LocalPalette = false;
+    bool Transparent = false;
+    int32_t TransparentIndex = -1;
+    int32_t Index = 0;
+    uint8_t Disposal = 0;
+
+private:
+    void CopyDataBlocks(Stream& stream);
+    void ApplyGraphicControls();
+
+    Bitmap bitmap_;
+    bool bitmapTried_ = false;
+    bool bitmapMade_ = false;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,124 @@
+#include "gif/lzw_decoder.h"
+
+#include <array>
+
+#include "gif/lzw_bit_reader.h"
+#include "gif/pixel_writer.h"
+
+namespace tavlo {
+
+namespace {
+
+constexpr uint32_t kTableSize = 4096;
+constexpr uint32_t kWidestCode = 12;
+// A chain longer than this can only come from a table that refers to itself.
+constexpr uint32_t kLongestChain = 4096;
+
+class LzwDecoder {
+public:
+    LzwDecoder(std::span<const uint8_t> blocks, uint8_t minCodeSize, uint8_t colorBits,
+               PixelWriter& writer)
+        : reader_(blocks),
+          writer_(writer),
+          clearCode_(uint16_t(1u << minCodeSize)),
+          endCode_(uint16_t(clearCode_ + 1)),
+          firstFree_(uint16_t(clearCode_ + 2)),
+          initialWidth_(minCodeSize + 1u),
+          literalMask_(uint16_t((1u << colorBits) - 1)) {
+        StartTable();
+    }
+
+    // Returns true when the data turned out damaged.
+    bool Run() {
+        uint16_t code = 0;
+        if (!reader_.ReadCode(code)) return false;
+        while (code != endCode_ && !writer_.Complete()) {
+            if (code == clearCode_) {
+                StartTable();
+                // The code after a clear code is always a literal, whatever its value.
+                if (!reader_.ReadCode(code)) return false;
+                oldCode_ = code;
+                firstValue_ = code & literalMask_;
+                writer_.Write(uint8_t(firstValue_));
+            } else if (!ExpandAndWrite(code)) {
+                return true;
+            }
+            if (!reader_.ReadCode(code)) return false;
+        }
+        return false;
+    }
+
+private:
+    void StartTable() {
+        reader_.SetWidth(initialWidth_);
+        limit_ = 1u << initialWidth_;
+        nextCode_ = firstFree_;
+        full_ = false;
+    }
+
+    // Writes the string of a code; false when its chain never ends.
+    bool ExpandAndWrite(uint16_t code) {
+        const uint16_t inputCode = code;
+        count_ = 0;
+        // A code not yet defined (or beyond) stands for the previous string
+        // followed by that string's first value.
+        if (code >= nextCode_) {
+            stack_[count_++] = firstValue_;
+            code = oldCode_;
+        }
+        while (code > literalMask_) {
+            if (count_ > kLongestChain) return false;
+            stack_[count_++] = suffix_[code];
+            code = prefix_[code];
+        }
+        firstValue_ = code & literalMask_;
+        stack_[count_++] = firstValue_;
+        while (count_ > 0) writer_.Write(uint8_t(stack_[--count_]));
+        if (!full_) AddEntry();
+        oldCode_ = inputCode;
+        return true;
+    }
+
+    void AddEntry() {
+        prefix_[nextCode_] = oldCode_;
+        suffix_[nextCode_] = firstValue_;
+        ++nextCode_;
+        if (nextCode_ < limit_) return;
+        if (reader_.Width() >= kWidestCode) {
+            full_ = true;
+            return;
+        }
+        reader_.SetWidth(reader_.Width() + 1);
+        limit_ <<= 1;
+    }
+
+    LzwBitReader reader_;
+    PixelWriter& writer_;
+    const uint16_t clearCode_;
+    const uint16_t endCode_;
+    const uint16_t firstFree_;
+    const uint32_t initialWidth_;
+    const uint16_t literalMask_;
+    uint32_t limit_ = 0;
+    uint16_t nextCode_ = 0;
+    uint16_t oldCode_ = 0;
+    uint16_t firstValue_ = 0;
+    bool full_ = false;
+    std::array<uint16_t, kTableSize> prefix_{};
+    std::array<uint16_t, kTableSize> suffix_{};
+    // Room for the longest chain plus the two values pushed around it.
+    std::array<uint16_t, kLongestChain + 2> stack_{};
+    uint32_t count_ = 0;
+};
+
+}  // namespace
+
+bool DecodeLzw(std::span<const uint8_t> data, uint8_t colorBits, PixelWriter& writer) {
+    if (data.empty()) return true;
+    const uint8_t minCodeSize = data[0];
+    if (minCodeSize < 2 || minCodeSize > 9) return true;
+    LzwDecoder decoder(data.subspan(1), minCodeSize, colorBits > 8 ? 8 : colorBits, writer);
+    return decoder.Run();
+}
+
+}  // namespace tavlo

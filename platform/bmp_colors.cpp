@@ -1,0 +1,88 @@
+#include "platform/bmp_colors.h"
+
+#include <bit>
+#include <cstring>
+
+namespace tavlo {
+
+namespace {
+
+// One channel of a packed pixel, brought to 8 bits: wider channels keep
+// their top bits, narrower ones are stretched so that full scale stays full.
+class Channel {
+public:
+    explicit Channel(uint32_t mask)
+        : mask_(mask),
+          shift_(mask ? std::countr_zero(mask) : 0),
+          bits_(std::popcount(mask)),
+          max_(bits_ > 0 && bits_ < 8 ? (1u << bits_) - 1 : 0) {}
+
+    uint8_t operator()(uint32_t pixel) const {
+        uint32_t value = (pixel & mask_) >> shift_;
+        if (bits_ >= 8) return uint8_t(value >> (bits_ - 8));
+        if (max_ == 0) return 0;
+        return uint8_t((value * 255 + max_ / 2) / max_);
+    }
+
+private:
+    uint32_t mask_;
+    int shift_;
+    int bits_;
+    uint32_t max_;
+};
+
+void IndexedRowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel,
+                     const RgbQuad* colors, uint8_t* target) {
+    const int perByte = 8 / bitsPerPixel;
+    const uint32_t mask = (1u << bitsPerPixel) - 1;
+    for (int32_t x = 0; x < width; ++x) {
+        const int slot = x % perByte;
+        const uint32_t index = (source[x / perByte] >> (8 - bitsPerPixel * (slot + 1))) & mask;
+        const RgbQuad& colour = colors[index];
+        *target++ = colour.Blue;
+        *target++ = colour.Green;
+        *target++ = colour.Red;
+    }
+}
+
+void PackedRowToBgr(const uint8_t* source, int32_t width, int bytesPerPixel,
+                    const ColorMasks& masks, uint8_t* target) {
+    const Channel red(masks.Red), green(masks.Green), blue(masks.Blue);
+    for (int32_t x = 0; x < width; ++x, source += bytesPerPixel) {
+        uint32_t pixel = 0;
+        for (int i = bytesPerPixel - 1; i >= 0; --i) pixel = pixel << 8 | source[i];
+        *target++ = blue(pixel);
+        *target++ = green(pixel);
+        *target++ = red(pixel);
+    }
+}
+
+}  // namespace
+
+ColorMasks DefaultMasks(uint16_t bitsPerPixel) {
+    if (bitsPerPixel == 16) return {0x7C00, 0x03E0, 0x001F};
+    return {0xFF0000, 0x00FF00, 0x0000FF};
+}
+
+bool MasksUsable(const ColorMasks& masks) {
+    for (uint32_t mask : {masks.Red, masks.Green, masks.Blue}) {
+        const uint32_t run = mask >> (mask ? std::countr_zero(mask) : 0);
+        if ((run & (run + 1)) != 0) return false;
+    }
+    return true;
+}
+
+void RowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel,
+              const RgbQuad* colors, const ColorMasks& masks, uint8_t* target) {
+    switch (bitsPerPixel) {
+        case 1:
+        case 4:
+        case 8: IndexedRowToBgr(source, width, bitsPerPixel, colors, target); break;
+        case 16: PackedRowToBgr(source, width, 2, masks, target); break;
+        case 24: std::memcpy(target, source, size_t(width) * 3); break;
+        case 32: PackedRowToBgr(source, width, 4, masks, target); break;
+        default: break;
+    }
+}
+
+}  // namespace tavlo

@@ -1,0 +1,110 @@
+#include "platform/bmp_header.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/bitmap.h"
+#include "platform/stream.h"
+
+namespace tavlo {
+
+namespace {
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kLargestHeaderSize = 124;  // the V5 header
+
+uint16_t Little16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+uint32_t Little32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool KnownHeaderSize(uint32_t size) {
+    // Core, info, the two info-with-masks variants, V4 and V5.
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+void ReadCoreFields(const uint8_t* info, BmpHeader& header) {
+    header.Width = Little16(info + 4);
+    header.Height = Little16(info + 6);
+    header.BitsPerPixel = Little16(info + 10);
+    header.Compression = kBiRgb;
+    header.TableEntrySize = 3;
+}
+
+// Fills the fields of the info layout and its descendants; returns the
+// colours-used count.
+uint32_t ReadInfoFields(const uint8_t* info, uint32_t size, BmpHeader& header) {
+    header.Width = int32_t(Little32(info + 4));
+    header.Height = int32_t(Little32(info + 8));
+    header.BitsPerPixel = Little16(info + 14);
+    header.Compression = Little32(info + 16);
+    if (size >= 52) header.Masks = {Little32(info + 40), Little32(info + 44), Little32(info + 48)};
+    return Little32(info + 32);
+}
+
+bool DepthFitsCompression(const BmpHeader& header) {
+    switch (header.Compression) {
+        case kBiRgb:
+            return header.BitsPerPixel == 1 || header.BitsPerPixel == 4 ||
+                   header.BitsPerPixel == 8 || header.BitsPerPixel == 16 ||
+                   header.BitsPerPixel == 24 || header.BitsPerPixel == 32;
+        // Run-length data is always stored bottom-up.
+        case kBiRle8: return header.BitsPerPixel == 8 && header.Height > 0;
+        case kBiRle4: return header.BitsPerPixel == 4 && header.Height > 0;
+        case kBiBitfields:
+            return (header.BitsPerPixel == 16 || header.BitsPerPixel == 32) &&
+                   MasksUsable(header.Masks);
+        default: return false;
+    }
+}
+
+// The colour table lies between the headers and the pixels; a writer that
+// stored fewer entries than the depth allows left the rest black.
+bool SizeColourTable(BmpHeader& header, uint32_t colorsUsed) {
+    if (header.PixelOffset < header.TableOffset) return false;
+    if (header.BitsPerPixel > 8) return true;
+    const uint32_t full = 1u << header.BitsPerPixel;
+    if (colorsUsed > full) return false;
+    const uint32_t declared = colorsUsed ? colorsUsed : full;
+    const uint32_t present = (header.PixelOffset - header.TableOffset) / header.TableEntrySize;
+    header.TableCount = std::min(declared, present);
+    return true;
+}
+
+}  // namespace
+
+bool ReadBmpHeader(Stream& stream, BmpHeader& header) {
+    header = {};
+    std::array<uint8_t, kFileHeaderSize> file{};
+    std::array<uint8_t, kLargestHeaderSize> info{};
+    if (!ReadExactly(stream, file.data(), file.size()) || file[0] != 'B' || file[1] != 'M')
+        return false;
+    header.PixelOffset = Little32(file.data() + 10);
+    if (!ReadExactly(stream, info.data(), 4)) return false;
+    const uint32_t size = Little32(info.data());
+    if (!KnownHeaderSize(size) || !ReadExactly(stream, info.data() + 4, size - 4)) return false;
+
+    uint32_t colorsUsed = 0;
+    if (size == kCoreHeaderSize)
+        ReadCoreFields(info.data(), header);
+    else
+        colorsUsed = ReadInfoFields(info.data(), size, header);
+    header.TableOffset = kFileHeaderSize + size;
+    if (size == kInfoHeaderSize && header.Compression == kBiBitfields) {
+        std::array<uint8_t, 12> masks{};
+        if (!ReadExactly(stream, masks.data(), masks.size())) return false;
+        header.Masks = {Little32(masks.data()), Little32(masks.data() + 4),
+                        Little32(masks.data() + 8)};
+        header.TableOffset += uint32_t(masks.size());
+    }
+    if (header.Compression != kBiBitfields && header.BitsPerPixel > 8)
+        header.Masks = DefaultMasks(header.BitsPerPixel);
+    return DepthFitsCompression(header) &&
+           BitmapSizeAllowed(header.Width, header.Height, header.BitsPerPixel) &&
+           SizeColourTable(header, colorsUsed);
+}
+
+}  // namespace tavlo

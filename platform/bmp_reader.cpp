@@ -1,0 +1,61 @@
+#include "platform/bmp_reader.h"
+
+#include <array>
+
+#include "platform/bitmap.h"
+#include "platform/bmp_header.h"
+#include "platform/bmp_rle.h"
+#include "platform/memory_limits.h"
+#include "platform/stream.h"
+#include "platform/zeroed_buffer.h"
+
+namespace tavlo {
+
+namespace {
+
+uint64_t RowCount(int32_t height) { return height < 0 ? 0 - int64_t(height) : uint64_t(height); }
+
+bool ReadColourTable(Stream& stream, const BmpHeader& header, Bitmap& bitmap) {
+    std::array<uint8_t, 256 * 4> table{};
+    if (!ReadExactly(stream, table.data(), size_t(header.TableCount) * header.TableEntrySize))
+        return false;
+    for (uint32_t i = 0; i < header.TableCount; ++i) {
+        const uint8_t* entry = table.data() + size_t(i) * header.TableEntrySize;
+        bitmap.Colors()[i] = {entry[0], entry[1], entry[2], 0};
+    }
+    return true;
+}
+
+bool ReadRunLengths(Stream& stream, Bitmap& bitmap) {
+    const uint64_t remaining = stream.Remaining();
+    if (remaining > MaxPictureBytes()) return false;
+    ZeroedBuffer data{size_t(remaining)};
+    if (remaining != 0 && data.Empty()) return false;
+    if (!ReadExactly(stream, data.Data(), data.Size())) return false;
+    return DecodeRle({data.Data(), data.Size()}, bitmap);
+}
+
+}  // namespace
+
+bool ReadBmp(Stream& stream, Bitmap& bitmap) {
+    const uint64_t start = stream.Position();
+    BmpHeader header;
+    if (!ReadBmpHeader(stream, header)) return false;
+    const bool runLengths = header.Compression == kBiRle8 || header.Compression == kBiRle4;
+    const uint64_t pixelBytes =
+        DibRowStride(uint32_t(header.Width), header.BitsPerPixel) * RowCount(header.Height);
+    // Plain rows must all be there; checking first keeps a small file from
+    // asking for a large picture.
+    if (!runLengths && stream.Size() - start < uint64_t(header.PixelOffset) + pixelBytes)
+        return false;
+    if (!bitmap.Create(header.Width, header.Height, header.BitsPerPixel)) return false;
+    bitmap.SetMasks(header.Masks);
+    if (!stream.SetPosition(start + header.TableOffset) ||
+        !ReadColourTable(stream, header, bitmap) ||
+        !stream.SetPosition(start + header.PixelOffset))
+        return false;
+    if (runLengths) return ReadRunLengths(stream, bitmap);
+    return ReadExactly(stream, bitmap.Bits(), size_t(pixelBytes));
+}
+
+}  // namespace tavlo
