@@ -1,0 +1,101 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace tavlo::test {
+
+// Packs codes least significant bit first, the way GIF image data holds them.
+class CodePacker {
+public:
+    void Add(uint32_t code, uint32_t width) {
+        for (uint32_t i = 0; i < width; ++i, ++bit_) {
+            if (bit_ % 8 == 0) bytes_.push_back(0);
+            if (code >> i & 1) bytes_.back() |= uint8_t(1 << (bit_ % 8));
+        }
+    }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint32_t bit_ = 0;
+};
+
+// Image data as stored: minimum code size, sub-blocks of up to 255 bytes, terminator.
+inline std::vector<uint8_t> ImageData(uint8_t minCodeSize, const std::vector<uint8_t>& codes) {
+    std::vector<uint8_t> data{minCodeSize};
+    for (size_t at = 0; at < codes.size(); at += 255) {
+        const size_t length = std::min<size_t>(255, codes.size() - at);
+        data.push_back(uint8_t(length));
+        data.insert(data.end(), codes.begin() + long(at), codes.begin() + long(at + length));
+    }
+    data.push_back(0);
+    return data;
+}
+
+// Builds GIF files block by block.
+class GifBuilder {
+public:
+    GifBuilder& Raw(std::initializer_list<uint8_t> bytes) {
+        bytes_.insert(bytes_.end(), bytes);
+        return *this;
+    }
+    GifBuilder& Raw(const std::vector<uint8_t>& bytes) {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    GifBuilder& Text(const std::string& text) {
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    GifBuilder& Word(uint16_t value) { return Raw({uint8_t(value), uint8_t(value >> 8)}); }
+
+    // Header and logical screen; a global table of 2^colorBits entries when colorBits > 0.
+    GifBuilder& Screen(const char* version, uint16_t width, uint16_t height, uint8_t colorBits,
+                       uint8_t background = 0) {
+        Text("GIF").Text(version).Word(width).Word(height);
+        Raw({uint8_t(colorBits ? 0x80 | (colorBits - 1) : 0), background, 0});
+        return Table(colorBits);
+    }
+    // Entry i is (i, 2i, 3i) modulo 256.
+    GifBuilder& Table(uint8_t colorBits) {
+        for (int i = 0; colorBits && i < 1 << colorBits; ++i)
+            Raw({uint8_t(i), uint8_t(2 * i), uint8_t(3 * i)});
+        return *this;
+    }
+    GifBuilder& GraphicControl(uint8_t flags, uint16_t delay, uint8_t transparentIndex) {
+        return Raw({'!', 0xF9, 4, flags}).Word(delay).Raw({transparentIndex, 0});
+    }
+    // Descriptor (local table of 2^localBits entries when localBits > 0) and data.
+    GifBuilder& Image(uint16_t width, uint16_t height, const std::vector<uint8_t>& data,
+                      uint8_t localBits = 0, bool interlaced = false) {
+        Raw({','}).Word(0).Word(0).Word(width).Word(height);
+        uint8_t flags = uint8_t((localBits ? 0x80 | (localBits - 1) : 0) | (interlaced ? 0x40 : 0));
+        return Raw({flags}).Table(localBits).Raw(data);
+    }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+};
+
+// Image data with minimum code size 2 that spells out a few values (each
+// below 4) as literals: clear, the values, end.
+inline std::vector<uint8_t> LiteralData(std::initializer_list<uint8_t> values) {
+    CodePacker codes;
+    codes.Add(4, 3);  // clear
+    uint32_t width = 3, next = 6;
+    bool first = true;
+    for (uint8_t value : values) {
+        codes.Add(value, width);
+        if (!first && ++next == 1u << width) ++width;
+        first = false;
+    }
+    codes.Add(5, width);  // end
+    return ImageData(2, codes.Bytes());
+}
+
+}  // namespace tavlo::test
