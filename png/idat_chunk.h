@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "png/chunk.h"
 
@@ -15,8 +16,23 @@ public:
 
     uint32_t Width = 0;
     uint32_t Height = 0;
+    // Bytes of the row being coded, without the filter byte: the picture's
+    // row, or the current Adam7 pass row.
     uint32_t RowLength = 0;
+    // Distance to the "left" neighbour that the filters use.
     uint32_t BytesPerPixel = 0;
+
+    // Encoder: the candidate rows by filter type. FilterRows[0] holds the
+    // previous unfiltered row until ChooseFilter makes it the None candidate.
+    std::array<std::vector<uint8_t>, 5> FilterRows;
+    // Encoder: the row gathered from the picture in PNG byte order.
+    std::vector<uint8_t> RawRow;
+    // Decoder: two rows of filter byte plus row data; CurrentRow receives the
+    // next row, the other one holds the previous row of the picture or pass.
+    std::array<std::vector<uint8_t>, 2> DecodeRows;
+    uint8_t CurrentRow = 0;
+    // Decoder: stream position just after the data of the chunk being read.
+    uint64_t DataEnd = 0;
 };
 
 }  // namespace tavlo

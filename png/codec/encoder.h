@@ -1,0 +1,17 @@
+#pragma once
+
+namespace tavlo {
+
+class IdatChunk;
+struct CodecStream;
+
+// The drivers: gather every row of the held picture (or of every Adam7 pass),
+// choose its filter and feed the filter byte and the filtered row to the
+// compressor, then finish the compressed stream. They expect Width, Height,
+// BytesPerPixel, RawRow and FilterRows of IdatChunk set for the whole picture
+// (RawRow and FilterRows[0] zero-filled), z started, and a picture that can be
+// encoded (see CanEncode).
+void EncodeSequential(IdatChunk& chunk, CodecStream& z);
+void EncodeInterlaced(IdatChunk& chunk, CodecStream& z);
+
+}  // namespace tavlo

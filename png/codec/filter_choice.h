@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "png/png_image.h"
+
+namespace tavlo {
+
+class IdatChunk;
+
+// The PNG row filters. Each one writes x minus a prediction made from the
+// neighbours of x, on the unfiltered rows:   c b
+//                                            a x
+// a and c are 0 for the first pixel of a row; b and c are 0 on the first row
+// of a picture or pass.
+enum FilterType : uint8_t {
+    FilterNone = 0,     // x
+    FilterSub = 1,      // x - a
+    FilterUp = 2,       // x - b
+    FilterAverage = 3,  // x - (a + b) / 2
+    FilterPaeth = 4,    // x - PaethPredictor(a, b, c)
+};
+
+// One candidate row: filters count bytes of raw against prev (the previous
+// unfiltered row) into out; distance is the left-neighbour distance.
+void FilterBytes(uint8_t filterType, const uint8_t* raw, const uint8_t* prev, uint8_t* out,
+                 uint32_t count, uint32_t distance);
+
+// Fills FilterRows[t] from RawRow and FilterRows[0] for every filter type
+// 1 to 4 in filters.
+void FillFilterCandidates(IdatChunk& chunk, FilterSet filters);
+
+// How many bytes of a filtered row repeat one of the two bytes before them;
+// rows shorter than 3 bytes score 0.
+uint32_t ScoreFilteredRow(const uint8_t* row, uint32_t count);
+
+// The filter for a row given the scores of the candidates: none allowed or
+// only None gives 0; one allowed filter is taken as it is; otherwise the
+// highest score among the allowed filters, the lower type on a tie, and None
+// when no allowed filter scores above 0. Only the scores of allowed filters
+// are read, and only when two or more are allowed.
+uint8_t PickFilter(FilterSet filters, const std::array<uint32_t, 5>& scores);
+bool NeedsScores(FilterSet filters);
+
+// The whole choice for the row in RawRow with the image's Filters: fills the
+// candidates, makes the raw row FilterRows[0] (the None candidate, and the
+// previous row for the next call) and returns the filter type to write.
+uint8_t ChooseFilter(IdatChunk& chunk);
+
+}  // namespace tavlo
