@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/memory_stream.h"
+
+namespace tavlo {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& out, uint32_t value) {
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+void Put32(Bytes& out, uint32_t value) {
+    Put16(out, value);
+    Put16(out, value >> 16);
+}
+
+// The fields of a BMP file image; the builder works out the offsets.
+struct BmpSpec {
+    uint32_t headerSize = 40;
+    int32_t width = 3;
+    int32_t height = 2;
+    uint16_t bitsPerPixel = 24;
+    uint32_t compression = 0;
+    uint32_t colorsUsed = 0;
+    std::vector<uint32_t> masks;  // red, green, blue
+    Bytes table;                  // as stored: 4 bytes an entry, 3 in a core header
+    Bytes pixels;
+    int64_t offsetChange = 0;  // added to the true pixel offset
+};
+
+Bytes BuildBmp(const BmpSpec& spec) {
+    Bytes info;
+    Put32(info, spec.headerSize);
+    if (spec.headerSize == 12) {
+        Put16(info, uint32_t(spec.width));
+        Put16(info, uint32_t(spec.height));
+        Put16(info, 1);
+        Put16(info, spec.bitsPerPixel);
+    } else {
+        Put32(info, uint32_t(spec.width));
+        Put32(info, uint32_t(spec.height));
+        Put16(info, 1);
+        Put16(info, spec.bitsPerPixel);
+        Put32(info, spec.compression);
+        Put32(info, uint32_t(spec.pixels.size()));
+        Put32(info, 2835);
+        Put32(info, 2835);
+        Put32(info, spec.colorsUsed);
+        Put32(info, 0);
+        // Larger headers carry the masks inside; the plain info header after it.
+        for (uint32_t mask : spec.masks) Put32(info, mask);
+        info.resize(spec.headerSize > 40 ? spec.headerSize : info.size(), 0);
+    }
+    const uint32_t offset =
+        uint32_t(int64_t(14 + info.size() + spec.table.size()) + spec.offsetChange);
+    Bytes file{'B', 'M'};
+    Put32(file, uint32_t(offset + spec.pixels.size()));
+    Put32(file, 0);
+    Put32(file, offset);
+    file.insert(file.end(), info.begin(), info.end());
+    file.insert(file.end(), spec.table.begin(), spec.table.end());
+    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    return file;
+}
+
+// The picture most cases hold, 3 x 2, top row first, as blue, green, red:
+//   red    green  blue
+//   white  black  yellow
+const Bytes kTopRow = {0x00, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00};
+const Bytes kBottomRow = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF};
+
+// Palette: 0 black, 1 red, 2 green, 3 blue, 4 white, 5 yellow. Top row is
+// 1, 2, 3 and bottom row 4, 0, 5.
+Bytes Palette(int entrySize, int count = 6) {
+    const uint8_t colours[6][3] = {{0, 0, 0},       {0, 0, 255},   {0, 255, 0},
+                                   {255, 0, 0},     {255, 255, 255}, {0, 255, 255}};
+    Bytes table;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* c = colours[i % 6];
+        table.insert(table.end(), c, c + 3);
+        if (entrySize == 4) table.push_back(0);
+    }
+    return table;
+}
+
+struct ReadCase {
+    const char* name;
+    BmpSpec spec;
+    uint16_t bitsPerPixel;
+    Bytes top;  // the top row wanted after conversion to 24 bits
+    Bytes bottom;
+};
+
+BmpSpec Spec(uint32_t headerSize, int32_t height, uint16_t bits, uint32_t compression,
+             Bytes table, Bytes pixels, std::vector<uint32_t> masks = {},
+             uint32_t colorsUsed = 0) {
+    BmpSpec spec;
+    spec.headerSize = headerSize;
+    spec.height = height;
+    spec.bitsPerPixel = bits;
+    spec.compression = compression;
+    spec.table = std::move(table);
+    spec.pixels = std::move(pixels);
+    spec.masks = std::move(masks);
+    spec.colorsUsed = colorsUsed;
+    return spec;
+}
+
+const std::vector<uint32_t> k565 = {0xF800, 0x07E0, 0x001F};
+const std::vector<uint32_t> kRgbx = {0x000000FF, 0x0000FF00, 0x00FF0000};
+const Bytes kBlackWhiteTop = {0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF};
+const Bytes kBlackWhiteBottom = {0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+const ReadCase kReads[] = {
+    // 1 bit: top 1, 0, 1 is 0xA0; bottom 0, 1, 1 is 0x60; rows padded to 4 bytes.
+    {"Info1", Spec(40, 2, 1, kBiRgb, {0, 0, 0, 0, 255, 255, 255, 0}, {0x60, 0, 0, 0, 0xA0, 0, 0, 0}),
+     1, kBlackWhiteTop, kBlackWhiteBottom},
+    // A short table: 6 entries named, the other ten black.
+    {"Info4ShortTable", Spec(40, 2, 4, kBiRgb, Palette(4), {0x40, 0x50, 0, 0, 0x12, 0x30, 0, 0}, {}, 6),
+     4, kTopRow, kBottomRow},
+    {"Info8", Spec(40, 2, 8, kBiRgb, Palette(4, 256), {4, 0, 5, 0, 1, 2, 3, 0}), 8, kTopRow,
+     kBottomRow},
+    {"Info8TopDown", Spec(40, -2, 8, kBiRgb, Palette(4), {1, 2, 3, 0, 4, 0, 5, 0}, {}, 6), 8,
+     kTopRow, kBottomRow},
+    // A core header names no count; the pixel offset shows only 6 triples are there.
+    {"Core8", Spec(12, 2, 8, kBiRgb, Palette(3), {4, 0, 5, 0, 1, 2, 3, 0}), 8, kTopRow,
+     kBottomRow},
+    {"Core24", Spec(12, 2, 24, kBiRgb, {}, [] {
+         Bytes p = kBottomRow;
+         p.resize(12);
+         p.insert(p.end(), kTopRow.begin(), kTopRow.end());
+         p.resize(24);
+         return p;
+     }()),
+     24, kTopRow, kBottomRow},
+    {"Info24", Spec(40, 2, 24, kBiRgb, {}, [] {
+         Bytes p = kBottomRow;
+         p.resize(12);
+         p.insert(p.end(), kTopRow.begin(), kTopRow.end());
+         p.resize(24);
+         return p;
+     }()),
+     24, kTopRow, kBottomRow},
+    // 32 bits: B, G, R and a fourth byte that is dropped.
+    {"Info32", Spec(40, 2, 32, kBiRgb, {}, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x7F, 0, 0xFF, 0xFF, 0x7F,
+                                            0, 0, 0xFF, 0x7F, 0, 0xFF, 0, 0x7F, 0xFF, 0, 0, 0x7F}),
+     32, kTopRow, kBottomRow},
+    // 5-5-5: white 7FFF, black 0000, yellow 7FE0 / red 7C00, green 03E0, blue 001F.
+    {"Info16", Spec(40, 2, 16, kBiRgb, {}, {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0,
+                                            0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0}),
+     16, kTopRow, kBottomRow},
+    // 5-6-5: white FFFF, black 0000, yellow FFE0 / red F800, green 07E0, blue 001F.
+    {"Bitfields565", Spec(40, 2, 16, kBiBitfields, {}, {0xFF, 0xFF, 0x00, 0x00, 0xE0, 0xFF, 0, 0,
+                                                        0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0},
+                          k565),
+     16, kTopRow, kBottomRow},
+    {"Bitfields555", Spec(40, 2, 16, kBiBitfields, {}, {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0,
+                                                        0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0},
+                          {0x7C00, 0x03E0, 0x001F}),
+     16, kTopRow, kBottomRow},
+    // V4 with its masks inside the header: here R, G, B, x in byte order.
+    {"V4Bitfields32", Spec(108, 2, 32, kBiBitfields, {}, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0,
+                                                          0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0},
+                           kRgbx),
+     32, kTopRow, kBottomRow},
+    {"V5TopDown24", Spec(124, -2, 24, kBiRgb, {}, [] {
+         Bytes p = kTopRow;
+         p.resize(12);
+         p.insert(p.end(), kBottomRow.begin(), kBottomRow.end());
+         p.resize(24);
+         return p;
+     }()),
+     24, kTopRow, kBottomRow},
+    // Bottom row: absolute 4, 0, 5 (padded to an even count); end of line.
+    // Top row: runs of one 1, one 2, one 3; end of bitmap.
+    {"Rle8", Spec(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6),
+     8, kTopRow, kBottomRow},
+    // A delta of two columns leaves black behind; one 5, end of line; in the
+    // top row a run of two 1s and one 3; end of line, end of bitmap.
+    {"Rle8Delta", Spec(40, 2, 8, kBiRle8, Palette(4), {0, 2, 2, 0, 1, 5, 0, 0, 2, 1, 1, 3, 0, 0, 0, 1}, {}, 6),
+     8, {0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
+    // Bottom row: absolute 3 nibbles 4, 0, 5 in 2 bytes; end of line.
+    // Top row: 2 pixels alternating 1 and 2, one pixel 3; end of bitmap.
+    {"Rle4", Spec(40, 2, 4, kBiRle4, Palette(4), {0, 3, 0x40, 0x50, 0, 0, 2, 0x12, 1, 0x30, 0, 1}, {}, 6),
+     4, kTopRow, kBottomRow},
+};
+
+class BmpReadTest : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(BmpReadTest, GivesTheKnownPixels) {
+    const ReadCase& c = GetParam();
+    // Junk before the file image: reading starts at the stream position.
+    Bytes bytes{'x', 'y', 'z'};
+    const Bytes file = BuildBmp(c.spec);
+    bytes.insert(bytes.end(), file.begin(), file.end());
+    MemoryReadStream stream(bytes);
+    ASSERT_TRUE(stream.SetPosition(3));
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromStream(stream));
+    EXPECT_EQ(bitmap.Width(), 3);
+    EXPECT_EQ(bitmap.Height(), c.spec.height);
+    EXPECT_EQ(bitmap.BitsPerPixel(), c.bitsPerPixel);
+    ASSERT_TRUE(bitmap.ConvertTo24Bits());
+    EXPECT_EQ(bitmap.Height(), c.spec.height);
+    EXPECT_EQ(Bytes(bitmap.Row(0), bitmap.Row(0) + 9), c.top);
+    EXPECT_EQ(Bytes(bitmap.Row(1), bitmap.Row(1) + 9), c.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BmpReadTest, testing::ValuesIn(kReads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefuseCase {
+    const char* name;
+    Bytes file;
+};
+
+Bytes Changed(BmpSpec spec, void (*change)(BmpSpec&)) {
+    change(spec);
+    return BuildBmp(spec);
+}
+
+const BmpSpec kGood = Spec(40, 2, 8, kBiRgb, Palette(4), {4, 0, 5, 0, 1, 2, 3, 0}, {}, 6);
+const BmpSpec kGoodRle = Spec(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6);
+
+const RefuseCase kRefusals[] = {
+    {"Empty", {}},
+    {"Signature", [] { Bytes b = BuildBmp(kGood); b[1] = 'X'; return b; }()},
+    {"HeaderSize", Changed(kGood, [](BmpSpec& s) { s.headerSize = 20; })},
+    {"ZeroWidth", Changed(kGood, [](BmpSpec& s) { s.width = 0; })},
+    {"NegativeWidth", Changed(kGood, [](BmpSpec& s) { s.width = -3; })},
+    {"ZeroHeight", Changed(kGood, [](BmpSpec& s) { s.height = 0; })},
+    {"SmallestHeight", Changed(kGood, [](BmpSpec& s) { s.height = INT32_MIN; })},
+    {"TwoBits", Changed(kGood, [](BmpSpec& s) { s.bitsPerPixel = 2; })},
+    {"TooManyColours", Changed(kGood, [](BmpSpec& s) { s.colorsUsed = 300; })},
+    {"UnknownCompression", Changed(kGood, [](BmpSpec& s) { s.compression = 4; })},
+    {"RleWithWrongDepth", Changed(kGood, [](BmpSpec& s) { s.compression = kBiRle4; })},
+    {"RleTopDown", Changed(kGoodRle, [](BmpSpec& s) { s.height = -2; })},
+    {"ScatteredMask",
+     Changed(kGood, [](BmpSpec& s) {
+         s.bitsPerPixel = 16, s.compression = kBiBitfields, s.table = {};
+         s.masks = {0x0F0F, 0x00F0, 0xF000};
+     })},
+    {"OffsetIntoHeaders", Changed(kGood, [](BmpSpec& s) { s.offsetChange = -30; })},
+    {"OffsetPastEnd", Changed(kGood, [](BmpSpec& s) { s.offsetChange = 1000; })},
+    {"PixelsCutShort", Changed(kGood, [](BmpSpec& s) { s.pixels.resize(7); })},
+    {"TableCutShort", [] { Bytes b = BuildBmp(kGood); b.resize(14 + 40 + 10); return b; }()},
+    {"HugePicture", Changed(kGood, [](BmpSpec& s) { s.width = s.height = 100000; })},
+    {"RunLeavesRow", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {4, 1, 0, 1}; })},
+    {"LiteralsLeaveRow", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {0, 4, 1, 1, 1, 1, 0, 1}; })},
+    {"DeltaLeavesPicture", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {0, 2, 0, 3, 0, 1}; })},
+    {"LinesPastTheTop", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {0, 0, 0, 0, 0, 0, 0, 1}; })},
+    {"RunLengthsEndEarly", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {3, 1, 0, 0, 2, 1}; })},
+    {"LiteralsCutShort", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {0, 0, 0, 3, 1}; })},
+};
+
+class BmpRefuseTest : public testing::TestWithParam<RefuseCase> {};
+
+TEST_P(BmpRefuseTest, FailsAndLeavesTheBitmapEmpty) {
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(5, 5, 24));
+    MemoryReadStream stream(GetParam().file);
+    EXPECT_FALSE(bitmap.LoadFromStream(stream));
+    EXPECT_TRUE(bitmap.Empty());
+    EXPECT_EQ(bitmap.Width(), 0);
+    EXPECT_EQ(bitmap.BitsPerPixel(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, BmpRefuseTest, testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavlo
