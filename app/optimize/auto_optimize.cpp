@@ -1,0 +1,60 @@
+#include "app/optimize/auto_optimize.h"
+
+#include "app/optimize/filter_search.h"
+#include "platform/file_replace.h"
+#include "platform/memory_stream.h"
+#include "platform/path.h"
+#include "png/picture_compare.h"
+#include "png/png_image.h"
+
+namespace tavlo {
+
+namespace {
+
+// Encodes the image as the automatic mode writes it and checks the bytes by
+// reading them back; false when they do not hold the picture.
+bool EncodeVerified(PngImage& image, MemoryStream& encoded) {
+    image.SaveToStream(encoded);
+    if (encoded.WriteFailed()) return false;
+    PngImage readBack;
+    MemoryReadStream stream(encoded.Bytes());
+    readBack.LoadFromStream(stream);
+    return readBack.ErrorCode == NoError && HoldsWrittenPicture(image, readBack);
+}
+
+}  // namespace
+
+bool AutoOptimize(PngImage& image, const std::string& path, const WarningSink& warn) {
+    if (!IsExistingFile(path)) {
+        warn("File not found.");
+        return false;
+    }
+    if (ExtensionOf(path) != "png") {
+        warn("Automatic optimization works only for PNG images.");
+        return false;
+    }
+    image.LoadFromFile(path);
+    if (image.ErrorCode != NoError) {
+        warn("PNG Error: " + ErrorText(image.ErrorCode) + ".");
+        return false;
+    }
+    StripChunks(image);
+    TrialFilterSet(FilterSearch(image), image);
+    image.CompressionLevel = 9;
+    image.InterlaceMethod = 0;
+
+    MemoryStream encoded;
+    if (!EncodeVerified(image, encoded)) {
+        warn("The optimized image of " + path + " did not read back correctly; the file was not changed.");
+        return false;
+    }
+    const bool replaced = ReplaceFile(
+        path, [&encoded](Stream& file) { file.Write(encoded.Bytes().data(), encoded.Bytes().size()); });
+    if (!replaced) {
+        warn("Could not write " + path + "; the file was not changed.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tavlo
