@@ -96,13 +96,16 @@ bool Bitmap::ReadPixels(BitmapInfo& info, uint8_t* bits) const {
         return false;
     if (depth != 24 && (depth != bitsPerPixel_ || depth > 8)) return false;
     const size_t stride = size_t(DibRowStride(uint32_t(width_), depth));
+    const size_t used = (size_t(width_) * depth + 7) / 8;
     const int32_t rows = int32_t(RowCount(height_));
     for (int32_t y = 0; y < rows; ++y) {
         uint8_t* target = bits + size_t(header.Height > 0 ? rows - 1 - y : y) * stride;
         if (depth == 24)
             RowToBgr(Row(y), width_, bitsPerPixel_, colors_.data(), masks_, target);
         else
-            std::memcpy(target, Row(y), stride);
+            std::memcpy(target, Row(y), used);
+        // Padding carries nothing; whatever the source held there stays behind.
+        std::memset(target + used, 0, stride - used);
     }
     if (depth <= 8) {
         info.Colors = {};
