@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ void WarnOnStandardError(const std::string& message) {
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const std::optional<std::string> answer = tavlo::HelpOrVersionText(arguments)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     const tavlo::CommandLine commandLine = tavlo::ParseCommandLine(arguments);
     if (commandLine.AutoMode) {
         tavlo::PngImage image;

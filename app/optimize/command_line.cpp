@@ -13,4 +13,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return commandLine;
 }
 
+const char* const UsageText = "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)";
+// Kept equal to the project version in CMakeLists.txt; the install test
+// compares the installed program's answer with it.
+const char* const VersionText = "Tavlo 0.87";
+
+std::optional<std::string> HelpOrVersionText(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return std::nullopt;
+    if (arguments[0] == "--help") return std::string(UsageText) + "\n";
+    if (arguments[0] == "--version") return std::string(VersionText) + "\n";
+    return std::nullopt;
+}
+
 }  // namespace tavlo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,16 @@ struct CommandLine {
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The program's own usage line, as the limitations text shows it.
+extern const char* const UsageText;
+// The program name and version on one line.
+extern const char* const VersionText;
+
+// A Linux user asks any program "--help" and "--version". Tavlo answers them
+// (with the text to print) only when one of them is the whole command line,
+// so that every other command line keeps its meaning: "--help /o" is still
+// an automatic run on a file named "--help".
+std::optional<std::string> HelpOrVersionText(const std::vector<std::string>& arguments);
 
 }  // namespace tavlo

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tavlo {
 namespace {
 
@@ -27,6 +29,37 @@ TEST(CommandLineTest, AutoModeNeedsAPathAndAnExactSwitch) {
         EXPECT_EQ(have.ImagePath, c.path);
         EXPECT_EQ(have.AutoMode, c.autoMode) << c.path << " " << c.arguments.size();
     }
+}
+
+TEST(CommandLineTest, HelpAndVersionAreAnsweredOnlyWhenAlone) {
+    const std::string usage = "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> want;
+    };
+    const Case cases[] = {
+        {{"--help"}, usage},
+        {{"--version"}, "Tavlo 0.87\n"},
+        {{}, std::nullopt},
+        {{"-h"}, std::nullopt},
+        {{"--HELP"}, std::nullopt},
+        {{"image.png"}, std::nullopt},
+        {{"--help", "/o"}, std::nullopt},
+        {{"--version", "extra"}, std::nullopt},
+        {{"image.png", "--help"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> have = HelpOrVersionText(c.arguments);
+        EXPECT_EQ(have, c.want) << (c.arguments.empty() ? "(none)" : c.arguments[0]) << " "
+                                << c.arguments.size();
+    }
+}
+
+TEST(CommandLineTest, HelpWithMoreArgumentsIsStillAPath) {
+    // main asks HelpOrVersionText first; the parser itself stays unchanged.
+    const CommandLine have = ParseCommandLine({"--help", "/o"});
+    EXPECT_EQ(have.ImagePath, "--help");
+    EXPECT_TRUE(have.AutoMode);
 }
 
 }  // namespace
