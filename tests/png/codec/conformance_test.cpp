@@ -50,12 +50,15 @@ Bytes ReadFile(const std::string& name) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> CorpusNames(bool damaged) {
+// Names say what a file is: x for damaged, then the colour type at index 4.
+std::vector<std::string> CorpusNames(bool damaged, const std::string& colourTypes = "02346") {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
         if (entry.path().extension() != ".png") continue;
         const std::string name = entry.path().stem().string();
-        if ((name[0] == 'x') == damaged) names.push_back(name);
+        if ((name[0] == 'x') == damaged && colourTypes.find(name[4]) != std::string::npos) {
+            names.push_back(name);
+        }
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -99,9 +102,9 @@ TEST_P(CorpusPicture, LoadsIntoTheHeldValues) {
     }
 }
 
-TEST_P(CorpusPicture, GreyPicturesGetTheirGreyLevels) {
-    const Description d = ReadDescription(GetParam());
-    if (d.Colour != 0 && d.Colour != 4) GTEST_SKIP() << "not grey";
+class GreyCorpusPicture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(GreyCorpusPicture, GetsItsGreyLevels) {
     auto image = testing::LoadPng(ReadFile(GetParam()));
     const IhdrChunk& header = *image->Header();
     const uint32_t levels = 1u << header.BitmapInfo.Header.BitCount;
@@ -140,6 +143,8 @@ TEST_P(CorpusPicture, SurvivesEverySaveSetting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPicture, ::testing::ValuesIn(CorpusNames(false)),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Corpus, GreyCorpusPicture, ::testing::ValuesIn(CorpusNames(false, "04")),
                          [](const auto& info) { return info.param; });
 
 class DamagedFile : public ::testing::TestWithParam<std::string> {};

@@ -1,0 +1,153 @@
+// The Paeth predictor, the filters with their inverse, and the filter choice.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "png/codec/filter_choice.h"
+#include "png/codec/paeth.h"
+#include "png/codec/unfilter.h"
+#include "png/idat_chunk.h"
+#include "png/png_image.h"
+
+namespace tavlo {
+namespace {
+
+using Row = std::vector<uint8_t>;
+
+TEST(PaethPredictorTest, TiesGoToLeftThenAbove) {
+    struct Case {
+        uint8_t a, b, c, want;
+    };
+    const Case cases[] = {
+        {10, 160, 110, 10},  // a and c tie
+        {160, 10, 110, 10},  // b and c tie
+        {10, 20, 15, 15},    // c is nearest
+        {0, 0, 255, 0},      // a, b tie
+        {255, 0, 0, 255},    // p = 255 is a itself
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PaethPredictor(c.a, c.b, c.c), c.want)
+            << "(" << int(c.a) << "," << int(c.b) << "," << int(c.c) << "): have "
+            << int(PaethPredictor(c.a, c.b, c.c)) << ", want " << int(c.want);
+    }
+}
+
+TEST(FilterTest, FirstRowFiltersAgainstZeros) {
+    const Row raw = {10, 20, 30, 40, 200, 100};
+    const Row zeros(raw.size(), 0);
+    struct Case {
+        uint8_t type;
+        uint32_t distance;
+        Row want;
+    };
+    const Case cases[] = {
+        {FilterNone, 1, raw},
+        {FilterSub, 1, {10, 10, 10, 10, 160, 156}},
+        {FilterSub, 3, {10, 20, 30, 30, 180, 70}},
+        {FilterUp, 1, raw},
+        {FilterAverage, 1, {10, 15, 20, 25, 180, 0}},
+        {FilterPaeth, 1, {10, 10, 10, 10, 160, 156}},
+    };
+    for (const Case& c : cases) {
+        Row have(raw.size());
+        FilterBytes(c.type, raw.data(), zeros.data(), have.data(), uint32_t(raw.size()), c.distance);
+        EXPECT_EQ(have, c.want) << "filter " << int(c.type) << " distance " << c.distance;
+    }
+}
+
+// Unfiltering undoes filtering for every type and distance, whatever the bytes.
+TEST(FilterTest, UnfilterUndoesFilter) {
+    std::mt19937 random(7);
+    for (uint32_t distance : {1u, 2u, 3u, 4u, 6u, 8u}) {
+        for (uint32_t length : {0u, 1u, 5u, 64u, 301u}) {
+            Row raw(length), prev(length), filtered(length);
+            for (auto& v : raw) v = uint8_t(random());
+            for (auto& v : prev) v = uint8_t(random());
+            for (uint8_t type = 0; type <= 4; ++type) {
+                FilterBytes(type, raw.data(), prev.data(), filtered.data(), length, distance);
+                UnfilterBytes(type, filtered.data(), prev.data(), length, distance);
+                ASSERT_EQ(filtered, raw) << "filter " << int(type) << " distance " << distance
+                                         << " length " << length;
+            }
+        }
+    }
+}
+
+TEST(FilterTest, UnknownFilterTypeLeavesTheRow) {
+    Row row = {1, 2, 3};
+    const Row prior = {9, 9, 9};
+    UnfilterBytes(5, row.data(), prior.data(), 3, 1);
+    EXPECT_EQ(row, (Row{1, 2, 3}));
+}
+
+// One row through ChooseFilter with a zero previous row and BytesPerPixel 1.
+struct ChoiceCase {
+    const char* what;
+    FilterSet filters;
+    Row raw;
+    uint8_t want;
+};
+
+uint8_t ChooseFor(const ChoiceCase& c, IdatChunk& chunk) {
+    chunk.Owner->Filters = c.filters;
+    chunk.RowLength = uint32_t(c.raw.size());
+    chunk.BytesPerPixel = 1;
+    chunk.RawRow = c.raw;
+    chunk.FilterRows[0].assign(c.raw.size(), 0);
+    for (int t = 1; t <= 4; ++t) {
+        if (c.filters & (1 << t)) chunk.FilterRows[size_t(t)].assign(c.raw.size(), 0xEE);
+    }
+    return ChooseFilter(chunk);
+}
+
+TEST(ChooseFilterTest, ScoresAndTieRules) {
+    const FilterSet all = kFilterNone | kFilterSub | kFilterUp | kFilterAverage | kFilterPaeth;
+    const ChoiceCase cases[] = {
+        {"the default takes Sub without scoring", kFilterSub, {7, 7, 7, 7}, 1},
+        {"an empty set writes None", 0, {1, 2, 3, 4}, 0},
+        {"None alone writes None", kFilterNone, {1, 2, 3, 4}, 0},
+        {"Paeth alone", kFilterPaeth, {7, 7, 7, 7}, 4},
+        {"Sub and Up tie: the lower type", kFilterSub | kFilterUp, {5, 5, 5, 5}, 1},
+        {"nothing scores: None though not allowed", kFilterSub | kFilterUp, {1, 2, 4, 8}, 0},
+        {"1 2 3 4: Sub scores 2, None 0", kFilterNone | kFilterSub, {1, 2, 3, 4}, 1},
+        {"7 7 7 7: None and Sub score 2", kFilterNone | kFilterSub, {7, 7, 7, 7}, 0},
+        {"rows below 3 bytes score 0", all, {3, 3}, 0},
+        {"Average: 4 4 4 4 beats Up: 4 6 7 7", kFilterUp | kFilterAverage, {4, 6, 7, 7}, 3},
+    };
+    PngImage image;
+    IdatChunk chunk(&image);
+    for (const ChoiceCase& c : cases) {
+        const uint8_t have = ChooseFor(c, chunk);
+        EXPECT_EQ(have, c.want) << c.what << ": have " << int(have) << ", want " << int(c.want);
+        EXPECT_EQ(chunk.FilterRows[0], c.raw) << c.what << ": the raw row becomes the previous row";
+    }
+}
+
+TEST(ChooseFilterTest, PickFilterAgreesWithScores) {
+    const std::array<uint32_t, 5> scores = {3, 3, 5, 5, 1};
+    struct Case {
+        FilterSet filters;
+        uint8_t want;
+    };
+    const Case cases[] = {
+        {kFilterNone | kFilterSub, 0},  {kFilterSub | kFilterPaeth, 1}, {kFilterUp | kFilterAverage, 2},
+        {kFilterAverage | kFilterPaeth, 3}, {kFilterAverage, 3},       {0xFF, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PickFilter(c.filters, scores), c.want) << "filters " << int(c.filters);
+    }
+}
+
+TEST(ChooseFilterTest, ScoreCountsRepeatsOfTheTwoBytesBefore) {
+    const struct {
+        Row row;
+        uint32_t want;
+    } cases[] = {{{}, 0}, {{1, 1}, 0}, {{1, 2, 1}, 1}, {{7, 0, 0, 0}, 2}, {{1, 2, 3, 4}, 0}, {{4, 4, 4, 4, 4}, 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ScoreFilteredRow(c.row.data(), uint32_t(c.row.size())), c.want);
+    }
+}
+
+}  // namespace
+}  // namespace tavlo
