@@ -1,0 +1,36 @@
+#include "app/window/about.h"
+
+#include "app/window/dialogs.h"
+#include "app/window/main_form.h"
+
+namespace tavlo {
+
+QString LimitationsText() {
+    return QString(
+               "v0.87 beta  bugs and limitations:\n"
+               "\n"
+               "GIF loaded as non-transparent, truecolor image\n"
+               "No chunk editing and text adding\n"
+               "No converting between modes\n"
+               "No built-in batch processing\n"
+               "Maybe more...\n"
+               "However, this program is quite useful at the moment.\n"
+               "\n"
+               "Command line: \n"
+               "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)\n"
+               "\n"
+               "Testing is required. E-Mail to: ") +
+           kMakerAddress;
+}
+
+QString MailLink() {
+    return QString("mailto:") + kMakerAddress + "?Subject=Tavlo v0.87 beta";
+}
+
+void MainForm::ShowLimitations() {
+    dialogs_.ShowMessage(this, windowTitle(), LimitationsText(), MessageIcon::None);
+}
+
+void MainForm::OpenMailLink() { dialogs_.OpenUrl(MailLink()); }
+
+}  // namespace tavlo

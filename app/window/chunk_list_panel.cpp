@@ -1,0 +1,70 @@
+// The chunk list: the chunks in the order they will be written, and removal
+// of the ones the picture does not need.
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <array>
+#include <algorithm>
+#include <string>
+
+#include "app/window/chunk_list_box.h"
+#include "app/window/main_form.h"
+#include "png/png_image.h"
+
+namespace tavlo {
+
+namespace {
+
+// The chunks a picture cannot do without; the search's stripping keeps the same ones.
+bool IsProtectedChunkName(const std::string& name) {
+    static const std::array<std::string, 4> kKept = {"IHDR", "IDAT", "IEND", "PLTE"};
+    return std::find(kKept.begin(), kKept.end(), name) != kKept.end();
+}
+
+}  // namespace
+
+void MainForm::FillChunkList() {
+    // Changes made by the program are not selection changes by the user.
+    QSignalBlocker blocker(chunkList_);
+    chunkList_->clear();
+    for (const auto& chunk : image_->Chunks) chunkList_->addItem(QString::fromStdString(chunk->Name));
+}
+
+int MainForm::SelectedChunkIndex() const {
+    QList<QListWidgetItem*> selected = chunkList_->selectedItems();
+    return selected.isEmpty() ? -1 : chunkList_->row(selected.first());
+}
+
+void MainForm::ChunkSelectionChanged() {
+    int index = SelectedChunkIndex();
+    bool removable = index >= 0 && size_t(index) < image_->Chunks.size() &&
+                     !IsProtectedChunkName(image_->Chunks[size_t(index)]->Name);
+    deleteButton_->setEnabled(removable);
+}
+
+void MainForm::DeleteChunk() {
+    int index = SelectedChunkIndex();
+    if (index < 0 || size_t(index) >= image_->Chunks.size()) return;
+    if (IsProtectedChunkName(image_->Chunks[size_t(index)]->Name)) return;
+    image_->Chunks.erase(image_->Chunks.begin() + index);
+    RemoveChunkEntry(index);
+    deleteButton_->setEnabled(false);
+    AutoTest();
+}
+
+void MainForm::RemoveChunkEntry(int index) {
+    QSignalBlocker blocker(chunkList_);
+    delete chunkList_->takeItem(index);
+    chunkList_->clearSelection();
+}
+
+void MainForm::RemoveNonKeptChunkEntries() {
+    for (int index = 0; index < chunkList_->count();) {
+        if (IsProtectedChunkName(chunkList_->item(index)->text().toStdString())) {
+            ++index;
+        } else {
+            RemoveChunkEntry(index);
+        }
+    }
+}
+
+}  // namespace tavlo

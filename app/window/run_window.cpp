@@ -1,0 +1,20 @@
+#include "app/window/run_window.h"
+
+#include <QApplication>
+
+#include "app/window/main_form.h"
+#include "app/window/qt_dialogs.h"
+#include "app/window/window_font.h"
+
+namespace tavlo {
+
+int RunWindow(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    application.setFont(WindowFont());
+    QtDialogs dialogs;
+    std::unique_ptr<MainForm> form = NewMainForm(dialogs, application.arguments());
+    form->show();
+    return application.exec();
+}
+
+}  // namespace tavlo

@@ -1,0 +1,51 @@
+// Opening through the dialog, saving, and the settings the dialog starts from.
+#include <QCoreApplication>
+#include <QLabel>
+
+#include "app/window/dialogs.h"
+#include "app/window/main_form.h"
+#include "app/window/path_abbreviation.h"
+#include "app/window/settings_file.h"
+#include "platform/path.h"
+#include "png/png_image.h"
+
+namespace tavlo {
+
+void MainForm::OpenClicked() {
+    fileDialog_.StartDirectory = initialDir_;
+    fileDialog_.FileName = currentFileName_;
+    if (std::optional<QString> path = fileDialog_.RunOpen(this)) LoadImage(*path);
+}
+
+void MainForm::SaveClicked() { SaveImage(currentFileName_); }
+
+void MainForm::SaveAsClicked() {
+    // The start directory stays where the last Open left it.
+    fileDialog_.FileName = currentFileName_;
+    if (std::optional<QString> path = fileDialog_.RunSave(this)) SaveImage(*path);
+}
+
+void MainForm::SaveImage(const QString& path) {
+    // An image without a header holds no picture: writing it would destroy the file.
+    if (!image_->HasHeader() || path.isEmpty()) return;
+    ApplyOptions(*image_);
+    if (!image_->SaveToFile(path.toStdString())) {
+        ShowError("File " + path + " could not be saved.");
+        return;
+    }
+    // The saved file is the new reference; the file Save writes to stays the same.
+    fileLabel_->setText("File: " + AbbreviatePath(currentFileName_));
+    originalSize_ = int64_t(FileSize(path.toStdString()).value_or(0));
+    ShowOriginalSize();
+    newSize_ = originalSize_;
+    ShowNewSize();
+}
+
+void MainForm::ReadSettings() {
+    // Beside the program file, wherever the program was started from.
+    std::string path = QCoreApplication::applicationDirPath().toStdString() + "/tavlo.ini";
+    initialDir_ = QString::fromStdString(
+        ReadIniString(path, "Settings", "InitialDir", initialDir_.toStdString()));
+}
+
+}  // namespace tavlo
