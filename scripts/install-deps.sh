@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev libgl-dev
   clang-14 libclang-rt-14-dev
   fonts-wine
-  desktop-file-utils man-db
+  desktop-file-utils man-db dpkg-dev
 )
 packages+=("$@")
 
