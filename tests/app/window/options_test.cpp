@@ -1,0 +1,248 @@
+// The encoding options: filters, level bar and edit, interlacing, "Auto",
+// and the search for the smallest file.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "app/optimize/filter_search.h"
+#include "app/window/level_bar.h"
+#include "app/window/level_edit.h"
+#include "app/window/options.h"
+#include "png/png_image.h"
+#include "window_test_support.h"
+
+using namespace tavlo;
+using namespace tavlo::testing;
+
+namespace {
+
+const std::vector<std::string> kRichPng = {"IHDR", "gAMA", "PLTE", "tRNS", "tEXt", "IDAT", "tIME", "IEND"};
+
+// Every text the label shows on screen, in order, repeats left out.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && (Texts.isEmpty() || Texts.last() != label_->text())) {
+            Texts << label_->text();
+        }
+        return false;
+    }
+    QStringList Texts;
+
+private:
+    QLabel* label_;
+};
+
+void Wheel(QWidget* widget, int delta) {
+    QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+QPoint BarPoint(int x) { return QPoint(x, 10); }
+
+}  // namespace
+
+class OptionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void ApplyOptionsCopiesTheControls_data();
+    void ApplyOptionsCopiesTheControls();
+    void LevelBarFollowsPressAndDragToBothEnds();
+    void LevelEditTakesOnlyDigitsAndTheWheel();
+    void AutoTestsAfterEveryChangeAndTakesTheTestButtonAway();
+    void OptimizeStripsSearchesAndSetsTheBestOptions();
+    void ProgressTextShape();
+
+private:
+    QTemporaryDir dir_;
+    FakeDialogs dialogs_;
+    std::unique_ptr<MainForm> form_;
+    template <typename Control>
+    Control* Get(const char* name) { return Find<Control>(*form_, name); }
+};
+
+void OptionsTest::init() {
+    dialogs_ = FakeDialogs();
+    form_ = MakeForm(dialogs_, {WriteFile(dir_, "rich.png", TestPng(kRichPng, 24, 16))});
+}
+
+void OptionsTest::cleanup() { form_.reset(); }
+
+void OptionsTest::ApplyOptionsCopiesTheControls_data() {
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<QString>("levelText");
+    QTest::addColumn<bool>("adam7");
+    QTest::addColumn<int>("filters");
+    QTest::addColumn<int>("level");
+    QTest::newRow("nothing checked") << "" << "9" << false << 0 << 9;
+    QTest::newRow("all four") << "UpCheck SubCheck AverageCheck PaethCheck" << "0" << true
+                              << int(kFilterUp | kFilterSub | kFilterAverage | kFilterPaeth) << 0;
+    QTest::newRow("up and paeth") << "UpCheck PaethCheck" << "5" << false << int(kFilterUp | kFilterPaeth) << 5;
+    QTest::newRow("pasted 12") << "SubCheck" << "12" << true << int(kFilterSub) << 9;
+    QTest::newRow("pasted -3") << "AverageCheck" << "-3" << false << int(kFilterAverage) << 0;
+    QTest::newRow("pasted 7x") << "" << "7x" << false << 0 << 7;
+    QTest::newRow("pasted text") << "" << "abc" << false << 0 << 0;
+    QTest::newRow("pasted huge") << "" << "99999999999999999999" << false << 0 << 9;
+}
+
+void OptionsTest::ApplyOptionsCopiesTheControls() {
+    QFETCH(QString, checked);
+    QFETCH(QString, levelText);
+    QFETCH(bool, adam7);
+    QFETCH(int, filters);
+    QFETCH(int, level);
+    for (QString name : checked.split(' ', Qt::SkipEmptyParts)) Get<QCheckBox>(name.toLatin1())->setChecked(true);
+    Get<QLineEdit>("LevelEdit")->setText(levelText);
+    Get<QRadioButton>(adam7 ? "Adam7Radio" : "NoInterlaceRadio")->setChecked(true);
+    PngImage image;
+    form_->ApplyOptions(image);
+    QCOMPARE(int(image.Filters), filters);
+    QCOMPARE(int(image.CompressionLevel), level);
+    QCOMPARE(int(image.InterlaceMethod), adam7 ? 1 : 0);
+}
+
+void OptionsTest::LevelBarFollowsPressAndDragToBothEnds() {
+    auto* bar = Get<LevelBar>("LevelBar");
+    auto* edit = Get<QLineEdit>("LevelEdit");
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    struct Step {
+        const char* what;
+        int x;
+        int want;
+    };
+    QTest::mousePress(bar, Qt::LeftButton, {}, BarPoint(0));
+    QCOMPARE(bar->Level(), 0);
+    QCOMPARE(edit->text(), QString("0"));
+    QVERIFY(edit->hasFocus());
+    // Level of x is x × 10 div 89: 8 → 0, 9 → 1, 44 → 4, 88 → 9; beyond the ends it stays 0 or 9.
+    for (Step step : {Step{"x 9", 9, 1}, Step{"x 44", 44, 4}, Step{"far right", 400, 9},
+                      Step{"far left", -400, 0}, Step{"x 8", 8, 0}, Step{"x 88", 88, 9}}) {
+        QTest::mouseMove(bar, BarPoint(step.x));
+        QVERIFY2(bar->Level() == step.want, step.what);
+        QVERIFY2(edit->text() == QString::number(step.want), step.what);
+    }
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, BarPoint(88));
+    QVERIFY(!bar->Dragging());
+    QTest::mouseMove(bar, BarPoint(0));
+    QCOMPARE(bar->Level(), 9);
+
+    QTest::mousePress(bar, Qt::RightButton, {}, BarPoint(0));
+    QCOMPARE(bar->Level(), 9);
+    QVERIFY(!bar->Dragging());
+    QTest::mouseRelease(bar, Qt::RightButton, {}, BarPoint(0));
+}
+
+void OptionsTest::LevelEditTakesOnlyDigitsAndTheWheel() {
+    auto* bar = Get<LevelBar>("LevelBar");
+    auto* edit = Get<QLineEdit>("LevelEdit");
+    QTest::keyClick(edit, Qt::Key_5);
+    QCOMPARE(edit->text(), QString("5"));
+    QCOMPARE(bar->Level(), 9);
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_Minus, Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Return}) {
+        QTest::keyClick(edit, key);
+        QCOMPARE(edit->text(), QString("5"));
+    }
+    QTest::keyClicks(edit, "37");
+    QCOMPARE(edit->text(), QString("7"));
+    PngImage image;
+    form_->ApplyOptions(image);
+    QCOMPARE(int(image.CompressionLevel), 7);
+
+    Wheel(edit, 120);
+    QCOMPARE(edit->text(), QString("8"));
+    QCOMPARE(bar->Level(), 8);
+    Wheel(edit, 360);
+    QCOMPARE(edit->text(), QString("9"));
+    QCOMPARE(bar->Level(), 9);
+    Wheel(edit, 60);  // less than a notch
+    QCOMPARE(edit->text(), QString("9"));
+
+    // The editing keys that type nothing still work: emptying the text gives "0".
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), QString("0"));
+    Wheel(edit, -120);  // already the least
+    QCOMPARE(edit->text(), QString("0"));
+    QCOMPARE(bar->Level(), 0);  // the wheel set the bar
+    Wheel(edit, -120);
+    QCOMPARE(bar->Level(), 0);
+}
+
+void OptionsTest::AutoTestsAfterEveryChangeAndTakesTheTestButtonAway() {
+    auto* label = Get<QLabel>("NewSizeLabel");
+    auto* test = Get<QPushButton>("TestButton");
+    auto* autoCheck = Get<QCheckBox>("AutoCheck");
+    Get<QCheckBox>("UpCheck")->click();
+    QCOMPARE(label->text(), QString());  // "Auto" is off
+
+    autoCheck->click();
+    QVERIFY(!test->isEnabled());
+    QList<QWidget*> changes = {Get<QCheckBox>("UpCheck"), Get<QCheckBox>("SubCheck"),
+                               Get<QCheckBox>("AverageCheck"), Get<QCheckBox>("PaethCheck"),
+                               Get<QRadioButton>("Adam7Radio"), Get<QRadioButton>("NoInterlaceRadio")};
+    for (QWidget* control : changes) {
+        label->clear();
+        qobject_cast<QAbstractButton*>(control)->click();
+        QVERIFY2(label->text().startsWith("New file size: "), qPrintable(control->objectName()));
+    }
+    label->clear();
+    QTest::keyClick(Get<QLineEdit>("LevelEdit"), Qt::Key_3);
+    QVERIFY(label->text().startsWith("New file size: "));
+
+    autoCheck->click();
+    QVERIFY(test->isEnabled());
+    label->clear();
+    Get<QCheckBox>("UpCheck")->click();
+    QCOMPARE(label->text(), QString());
+}
+
+void OptionsTest::OptimizeStripsSearchesAndSetsTheBestOptions() {
+    PngImage reference;
+    QVERIFY(reference.LoadFromFile(dir_.filePath("rich.png").toStdString()));
+    StripChunks(reference);
+    int best = PlainFilterSearch(reference);
+
+    Get<QRadioButton>("Adam7Radio")->click();
+    Get<QLineEdit>("LevelEdit")->setText("2");
+    Get<QCheckBox>("UpCheck")->setChecked(!(best & 1));
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    PaintedTexts painted(Get<QLabel>("NewSizeLabel"));
+    QTest::keyClick(form_.get(), Qt::Key_Z, Qt::AltModifier);
+    QTRY_VERIFY(Get<QLabel>("NewSizeLabel")->text().startsWith("New file size: "));
+
+    QStringList progress;
+    for (int k = 0; k < 16; ++k) progress << ProgressText(k);
+    QCOMPARE(painted.Texts.mid(0, 16), progress);
+    QCOMPARE(ListedChunks(*form_), QStringList({"IHDR", "PLTE", "IDAT", "IEND"}));
+    QCOMPARE(ImageChunks(*form_), ListedChunks(*form_));
+    QCOMPARE(Get<QCheckBox>("UpCheck")->isChecked(), bool(best & 1));
+    QCOMPARE(Get<QCheckBox>("SubCheck")->isChecked(), bool(best & 2));
+    QCOMPARE(Get<QCheckBox>("AverageCheck")->isChecked(), bool(best & 4));
+    QCOMPARE(Get<QCheckBox>("PaethCheck")->isChecked(), bool(best & 8));
+    QCOMPARE(Get<QLineEdit>("LevelEdit")->text(), QString("9"));
+    QCOMPARE(Get<LevelBar>("LevelBar")->Level(), 9);
+    QVERIFY(Get<QRadioButton>("NoInterlaceRadio")->isChecked());
+    QCOMPARE(int(form_->Image().CompressionLevel), 9);
+    QCOMPARE(int(form_->Image().InterlaceMethod), 0);
+    QVERIFY(form_->grab().save(TAVLO_SCREENSHOT_DIR "/after_optimize.png"));
+}
+
+void OptionsTest::ProgressTextShape() {
+    QCOMPARE(ProgressText(0), "[" + QString("..").repeated(16) + "]");
+    QCOMPARE(ProgressText(15), "[" + QString(15, '#') + "..]");
+    QCOMPARE(ProgressText(16), "[" + QString(16, '#') + "]");
+}
+
+QTEST_MAIN(OptionsTest)
+#include "options_test.moc"
