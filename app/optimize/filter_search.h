@@ -2,9 +2,9 @@
 
 #include <functional>
 
-namespace tavlo {
+#include "png/png_image.h"
 
-class PngImage;
+namespace tavlo {
 
 // Trial index 0..15 -> filter set: bit 0 Up, bit 1 Sub, bit 2 Average,
 // bit 3 Paeth (the order of the filter check boxes); None is never added.
@@ -12,6 +12,8 @@ constexpr int kTrialCount = 16;
 
 // Removes every chunk that is not "IHDR", "IDAT", "IEND" or "PLTE", keeping the order.
 void StripChunks(PngImage& image);
+// The filter set of a trial index.
+FilterSet TrialFilters(int index);
 // Sets the image's filters to those of a trial index.
 void TrialFilterSet(int index, PngImage& image);
 

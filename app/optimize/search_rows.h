@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "png/codec/gather.h"
+
+namespace tavlo {
+
+class IdatChunk;
+class PngImage;
+
+// The rows of the held picture in PNG byte order, exactly as the
+// non-interlaced encoder gathers them, by row number. Any number of threads
+// may gather at once: gathering only reads the picture and the geometry set
+// up here, and neither changes while a search runs.
+class SearchRows {
+public:
+    // Sets up the image data chunk's geometry as the saver does before it
+    // encodes; nothing when the saver would write no image data at all. The
+    // header must already have been written once, as a save does first, so
+    // that a 2-bit picture already counts as a 4-bit one.
+    static std::optional<SearchRows> Prepare(PngImage& image, IdatChunk& chunk);
+
+    uint32_t Height() const { return height_; }
+    uint32_t RowLength() const { return rowLength_; }
+    uint32_t BytesPerPixel() const { return bytesPerPixel_; }
+    void Gather(uint32_t row, uint8_t* destination) const;
+
+private:
+    const IdatChunk* chunk_ = nullptr;
+    GatherRowProc gather_ = nullptr;
+    const uint8_t* bits_ = nullptr;
+    const uint8_t* alpha_ = nullptr;
+    uint32_t rowStride_ = 0;
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
+    uint32_t rowLength_ = 0;
+    uint32_t bytesPerPixel_ = 0;
+};
+
+// Walks the rows downwards from a first row with the row above at hand, as
+// the filters need it (zeros above the first row of the picture).
+class RowCursor {
+public:
+    // May throw std::bad_alloc for the two row buffers.
+    RowCursor(const SearchRows& rows, uint32_t firstRow);
+
+    uint32_t Row() const { return row_; }
+    const uint8_t* Raw() const { return raw_.data(); }
+    const uint8_t* Above() const { return above_.data(); }
+    // Moves to the next row; the caller keeps within the picture.
+    void Next();
+
+private:
+    const SearchRows& rows_;
+    uint32_t row_;
+    std::vector<uint8_t> raw_;
+    std::vector<uint8_t> above_;
+};
+
+}  // namespace tavlo

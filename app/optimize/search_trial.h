@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace tavlo {
+
+class PngImage;
+class SearchRows;
+class TrialChoices;
+
+// What the files of all trials share: every byte but the image data, and
+// how the image data is compressed and cut into chunks.
+struct TrialFile {
+    // The signature and every chunk but the image data, as SaveToStream writes them.
+    uint64_t FixedSize = 0;
+    int Level = 1;
+    // Compressed bytes per "IDAT" chunk (all but the last are full).
+    uint32_t ChunkSize = 65535;
+
+    // The file size with `compressed` bytes of image data. It grows with
+    // the compressed size, so the bytes compressed so far bound a trial's
+    // file size from below.
+    uint64_t SizeWith(uint64_t compressed) const;
+};
+
+// Saves the image without its image data chunk (at list index idatIndex) to
+// count the rest; the chunk is back in its place afterwards. Like any save,
+// this writes the header first, which is what turns a 2-bit picture into a
+// 4-bit one.
+TrialFile MeasureTrialFile(PngImage& image, size_t idatIndex);
+
+enum class TrialOutcome { Complete, Abandoned, Failed };
+
+struct TrialSize {
+    TrialOutcome Outcome = TrialOutcome::Failed;
+    uint64_t Size = 0;  // the file size, when complete
+};
+
+// The file size of one trial: its rows, filtered as the trial chooses, are
+// deflated with the same calls as the image data saver makes (the same
+// level, the same pieces: filter byte, then row; the same output buffer
+// size), but the compressed bytes are only counted. Gives up, as Abandoned,
+// as soon as canStillWin says no to the size reached so far. Failed when
+// memory or zlib refuse.
+TrialSize MeasureTrial(const SearchRows& rows, const TrialChoices& choices, int trial,
+                       const TrialFile& file, const std::function<bool(uint64_t)>& canStillWin);
+
+}  // namespace tavlo
