@@ -25,7 +25,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kWidth = 1920;
 constexpr uint32_t kHeight = 1080;
-constexpr FilterSet kAllFilters = kFilterNone | kFilterSub | kFilterUp | kFilterAverage | kFilterPaeth;
+constexpr FilterSet kAllFilters =
+    kFilterNone | kFilterSub | kFilterUp | kFilterAverage | kFilterPaeth;
 
 void AppendChunk(Bytes& png, const char* name, const Bytes& data) {
     for (int shift = 24; shift >= 0; shift -= 8) png.push_back(uint8_t(data.size() >> shift));
@@ -47,7 +48,8 @@ Bytes PhotoRows(uint32_t channels) {
         rows.push_back(0);
         for (uint32_t x = 0; x < kWidth; ++x) {
             const float fx = float(x) / kWidth, fy = float(y) / kHeight;
-            const float shape = 60.0f * std::sin(fx * 9.0f + std::cos(fy * 7.0f)) * std::cos(fy * 5.0f);
+            const float shape =
+                60.0f * std::sin(fx * 9.0f + std::cos(fy * 7.0f)) * std::cos(fy * 5.0f);
             const float base[4] = {90 + 120 * fx + shape, 60 + 100 * fy - shape / 2,
                                    140 - 80 * fx * fy + shape / 3, 255 - 200 * fx * fx};
             for (uint32_t c = 0; c < channels; ++c) {
@@ -66,9 +68,19 @@ Bytes PngOf(uint32_t channels) {
     compress2(compressed.data(), &size, rows.data(), uLong(rows.size()), 1);
     compressed.resize(size);
     Bytes png(PngSignature, PngSignature + 8);
-    Bytes header = {uint8_t(kWidth >> 24), uint8_t(kWidth >> 16), uint8_t(kWidth >> 8), uint8_t(kWidth),
-                    uint8_t(kHeight >> 24), uint8_t(kHeight >> 16), uint8_t(kHeight >> 8), uint8_t(kHeight),
-                    8, uint8_t(channels == 4 ? 6 : 2), 0, 0, 0};
+    Bytes header = {uint8_t(kWidth >> 24),
+                    uint8_t(kWidth >> 16),
+                    uint8_t(kWidth >> 8),
+                    uint8_t(kWidth),
+                    uint8_t(kHeight >> 24),
+                    uint8_t(kHeight >> 16),
+                    uint8_t(kHeight >> 8),
+                    uint8_t(kHeight),
+                    8,
+                    uint8_t(channels == 4 ? 6 : 2),
+                    0,
+                    0,
+                    0};
     AppendChunk(png, "IHDR", header);
     AppendChunk(png, "IDAT", compressed);
     AppendChunk(png, "IEND", {});
@@ -104,7 +116,8 @@ Bytes ImageData(const Bytes& png) {
         const uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 |
                                 uint32_t(png[at + 2]) << 8 | png[at + 3];
         if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) {
-            data.insert(data.end(), png.begin() + long(at + 8), png.begin() + long(at + 8 + length));
+            data.insert(data.end(), png.begin() + long(at + 8),
+                        png.begin() + long(at + 8 + length));
         }
         at += 12 + length;
     }
@@ -118,7 +131,9 @@ Bytes Inflated(const Bytes& compressed, size_t size) {
     return out;
 }
 
-size_t FilteredSize(uint32_t channels) { return size_t(kHeight) * (kWidth * channels + 1); }
+size_t FilteredSize(uint32_t channels) {
+    return size_t(kHeight) * (kWidth * channels + 1);
+}
 
 void SetRate(benchmark::State& state, uint32_t channels) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * channels);
@@ -197,8 +212,8 @@ void BM_SaveToStream(benchmark::State& state) {
 void BM_BareDeflate(benchmark::State& state) {
     const auto channels = uint32_t(state.range(0));
     const int level = int(state.range(1));
-    const Bytes filtered =
-        Inflated(ImageData(Saved(channels, level, FilterSet(state.range(2)))), FilteredSize(channels));
+    const Bytes filtered = Inflated(ImageData(Saved(channels, level, FilterSet(state.range(2)))),
+                                    FilteredSize(channels));
     Bytes out(65535);
     for (auto _ : state) {
         z_stream z{};

@@ -11,7 +11,7 @@ namespace tavlo {
 // The image data chunk. Compressed data is never kept: the chunk holds only
 // the working state of the pixel codec while a load or a save runs.
 class IdatChunk : public Chunk {
-public:
+  public:
     using Chunk::Chunk;
 
     uint32_t Width = 0;

@@ -68,7 +68,8 @@ void WriteIdatChunk(Stream& stream, const uint8_t* bytes, uint32_t count) {
     WriteUint32BigEndian(stream, count);
     stream.Write(kIdatName, 4);
     if (count > 0) stream.Write(bytes, count);
-    WriteUint32BigEndian(stream, UpdateCrc(UpdateCrc(0xFFFFFFFFu, kIdatName, 4), bytes, count) ^ 0xFFFFFFFFu);
+    WriteUint32BigEndian(
+        stream, UpdateCrc(UpdateCrc(0xFFFFFFFFu, kIdatName, 4), bytes, count) ^ 0xFFFFFFFFu);
 }
 
 }  // namespace tavlo

@@ -24,7 +24,8 @@ void EncodeRow(IdatChunk& chunk, CodecStream& z) {
 
 void EncodeSequential(IdatChunk& chunk, CodecStream& z) {
     const IhdrChunk& header = *chunk.Owner->Header();
-    const GatherRowProc gather = SelectGatherRow(header.ColourType, EncodedBitDepth(header.BitDepth));
+    const GatherRowProc gather =
+        SelectGatherRow(header.ColourType, EncodedBitDepth(header.BitDepth));
     if (chunk.Height > 0) {
         const uint8_t* pixelRow = header.Bits + size_t(header.RowStride) * (chunk.Height - 1);
         const uint8_t* alphaRow = header.Alpha;
@@ -45,16 +46,18 @@ namespace {
 void EncodePass(IdatChunk& chunk, CodecStream& z, int pass, GatherPassRowProc gather) {
     const IhdrChunk& header = *chunk.Owner->Header();
     const Adam7Pass& p = Adam7Passes[size_t(pass)];
-    chunk.RowLength = RowBytes(PassWidth(p, chunk.Width), header.ColourType,
-                               EncodedBitDepth(header.BitDepth));
+    chunk.RowLength =
+        RowBytes(PassWidth(p, chunk.Width), header.ColourType, EncodedBitDepth(header.BitDepth));
     // An empty pass writes nothing at all, not even filter bytes.
     if (chunk.RowLength == 0 || p.StartRow >= chunk.Height) return;
     // The first row of every pass is filtered against zeros.
     std::fill_n(chunk.FilterRows[0].begin(), chunk.RowLength, 0);
     const size_t pixelStep = size_t(header.RowStride) * p.RowStep;
     const size_t alphaStep = header.Alpha ? size_t(chunk.Width) * p.RowStep : 0;
-    const uint8_t* pixelRow = header.Bits + size_t(header.RowStride) * (chunk.Height - 1 - p.StartRow);
-    const uint8_t* alphaRow = header.Alpha ? header.Alpha + size_t(chunk.Width) * p.StartRow : nullptr;
+    const uint8_t* pixelRow =
+        header.Bits + size_t(header.RowStride) * (chunk.Height - 1 - p.StartRow);
+    const uint8_t* alphaRow =
+        header.Alpha ? header.Alpha + size_t(chunk.Width) * p.StartRow : nullptr;
     for (uint32_t y = p.StartRow;;) {
         gather(chunk, pass, pixelRow, chunk.RawRow.data(), alphaRow);
         EncodeRow(chunk, z);

@@ -65,10 +65,18 @@ void PaethRow(const uint8_t* __restrict raw, const uint8_t* __restrict prev,
 void FilterBytes(uint8_t filterType, const uint8_t* raw, const uint8_t* prev, uint8_t* out,
                  uint32_t count, uint32_t distance) {
     switch (filterType) {
-        case FilterSub: SubRow(raw, out, count, distance); break;
-        case FilterUp: UpRow(raw, prev, out, count); break;
-        case FilterAverage: AverageRow(raw, prev, out, count, distance); break;
-        case FilterPaeth: PaethRow(raw, prev, out, count, distance); break;
+        case FilterSub:
+            SubRow(raw, out, count, distance);
+            break;
+        case FilterUp:
+            UpRow(raw, prev, out, count);
+            break;
+        case FilterAverage:
+            AverageRow(raw, prev, out, count, distance);
+            break;
+        case FilterPaeth:
+            PaethRow(raw, prev, out, count, distance);
+            break;
         default:
             if (count > 0) std::memcpy(out, raw, count);
             break;
@@ -92,11 +100,14 @@ uint32_t ScoreFilteredRow(const uint8_t* row, uint32_t count) {
     return score;
 }
 
-bool NeedsScores(FilterSet filters) { return std::popcount(unsigned(filters & 0x1F)) >= 2; }
+bool NeedsScores(FilterSet filters) {
+    return std::popcount(unsigned(filters & 0x1F)) >= 2;
+}
 
 uint8_t PickFilter(FilterSet filters, const std::array<uint32_t, 5>& scores) {
     filters &= 0x1F;
-    if (!NeedsScores(filters)) return filters == 0 ? 0 : uint8_t(std::countr_zero(unsigned(filters)));
+    if (!NeedsScores(filters))
+        return filters == 0 ? 0 : uint8_t(std::countr_zero(unsigned(filters)));
     uint8_t best = FilterNone;
     uint32_t bestScore = 0;
     for (uint8_t t = FilterNone; t <= FilterPaeth; ++t) {
@@ -117,7 +128,8 @@ uint8_t ChooseFilter(IdatChunk& chunk) {
     std::array<uint32_t, 5> scores{};
     if (NeedsScores(filters)) {
         for (uint8_t t = FilterNone; t <= FilterPaeth; ++t) {
-            if (filters & (1u << t)) scores[t] = ScoreFilteredRow(chunk.FilterRows[t].data(), chunk.RowLength);
+            if (filters & (1u << t))
+                scores[t] = ScoreFilteredRow(chunk.FilterRows[t].data(), chunk.RowLength);
         }
     }
     return PickFilter(filters, scores);

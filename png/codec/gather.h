@@ -19,7 +19,9 @@ using GatherPassRowProc = void (*)(const IdatChunk& chunk, int pass, const uint8
 
 // The bit depth a picture is written with: 2-bit pictures are held at 4 bits
 // per pixel and written as 4-bit ones.
-constexpr uint8_t EncodedBitDepth(uint8_t bitDepth) { return bitDepth == 2 ? 4 : bitDepth; }
+constexpr uint8_t EncodedBitDepth(uint8_t bitDepth) {
+    return bitDepth == 2 ? 4 : bitDepth;
+}
 
 // The procedures for a colour type and an encoded bit depth; null for
 // combinations that are not PNG ones.

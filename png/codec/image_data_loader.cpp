@@ -3,12 +3,12 @@
 #include <new>
 
 #include "platform/stream.h"
+#include "png/chunk_stream.h"
 #include "png/codec/codec_stream.h"
 #include "png/codec/decoder.h"
 #include "png/codec/held_picture.h"
 #include "png/codec/image_data.h"
 #include "png/codec/row_reader.h"
-#include "png/chunk_stream.h"
 #include "png/crc.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"

@@ -70,7 +70,8 @@ int32_t ReadRowData(IdatChunk& chunk, CodecStream& z, uint8_t* destination, uint
         const int result = inflate(&z.Zlib, Z_NO_FLUSH);
         // The compressed stream may end early; with data of the chunk still
         // unread that is damage, and inflating again would make no progress.
-        const bool endedEarly = result == Z_STREAM_END && z.Zlib.avail_out > 0 && z.Zlib.avail_in > 0;
+        const bool endedEarly =
+            result == Z_STREAM_END && z.Zlib.avail_out > 0 && z.Zlib.avail_in > 0;
         if ((result != Z_OK && result != Z_STREAM_END) || endedEarly) {
             image.ErrorCode = ZlibError;
             return -1;

@@ -24,7 +24,10 @@ namespace {
 // unrolled and their carried bytes can live in registers.
 template <uint32_t D, typename F>
 inline void ForEachLane(F f) {
-    [&]<size_t... K>(std::index_sequence<K...>) { (f(uint32_t(K)), ...); }(std::make_index_sequence<D>());
+    [&]<size_t... K>(std::index_sequence<K...>) {
+        (f(uint32_t(K)), ...);
+    }
+    (std::make_index_sequence<D>());
 }
 
 void UnfilterUp(uint8_t* __restrict row, const uint8_t* __restrict prior, uint32_t n) {
@@ -68,10 +71,17 @@ void UnfilterAnyDistance(uint8_t filterType, uint8_t* row, const uint8_t* prior,
     for (uint32_t i = from; i < n; ++i) {
         const unsigned a = i >= d ? row[i - d] : 0, b = prior[i], c = i >= d ? prior[i - d] : 0;
         switch (filterType) {
-            case 1: row[i] = uint8_t(row[i] + a); break;
-            case 3: row[i] = uint8_t(row[i] + ((a + b) >> 1)); break;
-            case 4: row[i] = uint8_t(row[i] + PaethPredictor(uint8_t(a), uint8_t(b), uint8_t(c))); break;
-            default: break;
+            case 1:
+                row[i] = uint8_t(row[i] + a);
+                break;
+            case 3:
+                row[i] = uint8_t(row[i] + ((a + b) >> 1));
+                break;
+            case 4:
+                row[i] = uint8_t(row[i] + PaethPredictor(uint8_t(a), uint8_t(b), uint8_t(c)));
+                break;
+            default:
+                break;
         }
     }
 }
@@ -79,10 +89,17 @@ void UnfilterAnyDistance(uint8_t filterType, uint8_t* row, const uint8_t* prior,
 template <uint32_t D>
 void UnfilterWithDistance(uint8_t filterType, uint8_t* row, const uint8_t* prior, uint32_t n) {
     switch (filterType) {
-        case 1: UnfilterSub<D>(row, n); break;
-        case 3: UnfilterAverage<D>(row, prior, n); break;
-        case 4: UnfilterPaeth<D>(row, prior, n); break;
-        default: return;
+        case 1:
+            UnfilterSub<D>(row, n);
+            break;
+        case 3:
+            UnfilterAverage<D>(row, prior, n);
+            break;
+        case 4:
+            UnfilterPaeth<D>(row, prior, n);
+            break;
+        default:
+            return;
     }
     UnfilterAnyDistance(filterType, row, prior, n, D, n - n % D);
 }
@@ -93,13 +110,20 @@ void UnfilterBytes(uint8_t filterType, uint8_t* row, const uint8_t* prior, uint3
                    uint32_t distance) {
     if (filterType == 2) return UnfilterUp(row, prior, count);
     switch (distance) {
-        case 1: return UnfilterWithDistance<1>(filterType, row, prior, count);
-        case 2: return UnfilterWithDistance<2>(filterType, row, prior, count);
-        case 3: return UnfilterWithDistance<3>(filterType, row, prior, count);
-        case 4: return UnfilterWithDistance<4>(filterType, row, prior, count);
-        case 6: return UnfilterWithDistance<6>(filterType, row, prior, count);
-        case 8: return UnfilterWithDistance<8>(filterType, row, prior, count);
-        default: return UnfilterAnyDistance(filterType, row, prior, count, distance, 0);
+        case 1:
+            return UnfilterWithDistance<1>(filterType, row, prior, count);
+        case 2:
+            return UnfilterWithDistance<2>(filterType, row, prior, count);
+        case 3:
+            return UnfilterWithDistance<3>(filterType, row, prior, count);
+        case 4:
+            return UnfilterWithDistance<4>(filterType, row, prior, count);
+        case 6:
+            return UnfilterWithDistance<6>(filterType, row, prior, count);
+        case 8:
+            return UnfilterWithDistance<8>(filterType, row, prior, count);
+        default:
+            return UnfilterAnyDistance(filterType, row, prior, count, distance, 0);
     }
 }
 

@@ -29,8 +29,8 @@ Description ReadDescription(const std::string& name) {
     std::ifstream in(kCorpus / (name + ".txt"));
     std::map<std::string, uint32_t*> fields;
     Description d;
-    fields = {{"width", &d.Width},         {"height", &d.Height}, {"colour", &d.Colour},
-              {"depth", &d.Depth},         {"interlace", &d.Interlace}, {"error", &d.Error}};
+    fields = {{"width", &d.Width}, {"height", &d.Height},       {"colour", &d.Colour},
+              {"depth", &d.Depth}, {"interlace", &d.Interlace}, {"error", &d.Error}};
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -98,7 +98,8 @@ TEST_P(CorpusPicture, LoadsIntoTheHeldValues) {
     const std::vector<uint32_t> want = ExpectedHeld(d, *image);
     ASSERT_EQ(have.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
-        ASSERT_EQ(have[i], want[i]) << "held value " << i << ": have " << have[i] << ", want " << want[i];
+        ASSERT_EQ(have[i], want[i])
+            << "held value " << i << ": have " << have[i] << ", want " << want[i];
     }
 }
 
@@ -133,7 +134,8 @@ TEST_P(CorpusPicture, SurvivesEverySaveSetting) {
                 auto again = testing::LoadPng(saved);
                 ASSERT_EQ(again->ErrorCode, NoError);
                 ASSERT_EQ(testing::HeldPicture(*again), held)
-                    << "interlace " << int(interlace) << " level " << int(level) << " filters " << filters;
+                    << "interlace " << int(interlace) << " level " << int(level) << " filters "
+                    << filters;
                 if (level == 9) {
                     ASSERT_EQ(testing::SavePng(*image), saved) << "filters " << filters;
                 }
@@ -152,7 +154,8 @@ class DamagedFile : public ::testing::TestWithParam<std::string> {};
 TEST_P(DamagedFile, EndsWithItsErrorCode) {
     const Description d = ReadDescription(GetParam());
     auto image = testing::LoadPng(ReadFile(GetParam()));
-    EXPECT_EQ(image->ErrorCode, d.Error) << "have " << int(image->ErrorCode) << ", want " << d.Error;
+    EXPECT_EQ(image->ErrorCode, d.Error)
+        << "have " << int(image->ErrorCode) << ", want " << d.Error;
     if (d.Error == NoError) {
         EXPECT_EQ(testing::HeldPicture(*image), ExpectedHeld(d, *image));
     }

@@ -26,7 +26,14 @@ TEST(PlacementTest, HeldLayouts) {
     const LayoutCase cases[] = {
         {"2-bit grey 3 2 1 0 as 16-level indices", 4, 2, 0, 0, {0, 0b11100100}, {0xFA, 0x50}, {}},
         {"2-bit palette 3 2 1 0 as 4-bit indices", 4, 2, 3, 0, {0, 0b11100100}, {0x32, 0x10}, {}},
-        {"16-bit grey keeps the high byte", 2, 16, 0, 0, {0, 0x12, 0xFF, 0x00, 0xFF}, {0x12, 0x00}, {}},
+        {"16-bit grey keeps the high byte",
+         2,
+         16,
+         0,
+         0,
+         {0, 0x12, 0xFF, 0x00, 0xFF},
+         {0x12, 0x00},
+         {}},
         {"truecolour is held blue, green, red", 1, 8, 2, 0, {0, 10, 20, 30}, {30, 20, 10}, {}},
         {"16-bit truecolour", 1, 16, 2, 0, {0, 10, 1, 20, 2, 30, 3}, {30, 20, 10}, {}},
         {"grey with alpha", 1, 8, 4, 0, {0, 200, 7}, {200}, {7}},
@@ -39,13 +46,17 @@ TEST(PlacementTest, HeldLayouts) {
         {"3-wide 1-bit interlaced", 3, 1, 0, 1, {0, 0xFF, 0, 0xFF, 0, 0x7F}, {0xA0, 0, 0, 0}, {}},
     };
     for (const LayoutCase& c : cases) {
-        auto image = LoadPng(
-            PngFileBuilder().Ihdr(c.width, 1, c.depth, c.colourType, c.interlace).Idat(c.rows).Iend().Build());
+        auto image = LoadPng(PngFileBuilder()
+                                 .Ihdr(c.width, 1, c.depth, c.colourType, c.interlace)
+                                 .Idat(c.rows)
+                                 .Iend()
+                                 .Build());
         ASSERT_EQ(image->ErrorCode, NoError) << c.what;
         const IhdrChunk& header = *image->Header();
         EXPECT_EQ(Bytes(header.Bits, header.Bits + c.wantPixels.size()), c.wantPixels) << c.what;
         if (!c.wantAlpha.empty()) {
-            EXPECT_EQ(Bytes(header.Alpha, header.Alpha + c.wantAlpha.size()), c.wantAlpha) << c.what;
+            EXPECT_EQ(Bytes(header.Alpha, header.Alpha + c.wantAlpha.size()), c.wantAlpha)
+                << c.what;
         }
     }
 }
@@ -72,11 +83,8 @@ TEST(Adam7Test, PassWidths) {
         uint32_t width;
         std::array<uint32_t, 7> want;
     } cases[] = {
-        {1, {1, 0, 1, 0, 1, 0, 1}},
-        {3, {1, 0, 1, 1, 2, 1, 3}},
-        {5, {1, 1, 2, 1, 3, 2, 5}},
-        {8, {1, 1, 2, 2, 4, 4, 8}},
-        {9, {2, 1, 3, 2, 5, 4, 9}},
+        {1, {1, 0, 1, 0, 1, 0, 1}}, {3, {1, 0, 1, 1, 2, 1, 3}}, {5, {1, 1, 2, 1, 3, 2, 5}},
+        {8, {1, 1, 2, 2, 4, 4, 8}}, {9, {2, 1, 3, 2, 5, 4, 9}},
     };
     for (const auto& c : cases) {
         for (size_t pass = 0; pass < 7; ++pass) {
@@ -97,17 +105,21 @@ TEST(Adam7Test, SmallPicturesReadOnlyTheirPassRows) {
         uint32_t rowCount = 0;
         for (const Adam7Pass& pass : Adam7Passes) {
             const uint32_t width = PassWidth(pass, c.width);
-            for (uint32_t y = pass.StartRow; width > 0 && y < c.height; y += pass.RowStep, ++rowCount) {
+            for (uint32_t y = pass.StartRow; width > 0 && y < c.height;
+                 y += pass.RowStep, ++rowCount) {
                 rows.push_back(0);
                 rows.insert(rows.end(), width, uint8_t(rowCount + 1));
             }
         }
         EXPECT_EQ(rowCount, c.rows) << c.width << " x " << c.height;
-        auto image = LoadPng(PngFileBuilder().Ihdr(c.width, c.height, 8, 0, 1).Idat(rows).Iend().Build());
+        auto image =
+            LoadPng(PngFileBuilder().Ihdr(c.width, c.height, 8, 0, 1).Idat(rows).Iend().Build());
         EXPECT_EQ(image->ErrorCode, NoError) << c.width << " x " << c.height;
         rows.resize(rows.size() - 1);
-        auto shorter = LoadPng(PngFileBuilder().Ihdr(c.width, c.height, 8, 0, 1).Idat(rows).Iend().Build());
-        EXPECT_EQ(shorter->ErrorCode, UnexpectedEndOfImage) << c.width << " x " << c.height << " a byte short";
+        auto shorter =
+            LoadPng(PngFileBuilder().Ihdr(c.width, c.height, 8, 0, 1).Idat(rows).Iend().Build());
+        EXPECT_EQ(shorter->ErrorCode, UnexpectedEndOfImage)
+            << c.width << " x " << c.height << " a byte short";
     }
 }
 
@@ -129,11 +141,14 @@ Bytes SplitFile(const std::vector<size_t>& pieces, bool corruptSecondCrc = false
     size_t at = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const size_t size = std::min(pieces[i], compressed.size() - at);
-        file.Chunk("IDAT", Bytes(compressed.begin() + long(at), compressed.begin() + long(at + size)),
+        file.Chunk("IDAT",
+                   Bytes(compressed.begin() + long(at), compressed.begin() + long(at + size)),
                    !(corruptSecondCrc && i == 1));
         at += size;
     }
-    return file.Chunk("IDAT", Bytes(compressed.begin() + long(at), compressed.end())).Iend().Build();
+    return file.Chunk("IDAT", Bytes(compressed.begin() + long(at), compressed.end()))
+        .Iend()
+        .Build();
 }
 
 TEST(ImageDataTest, ChunksOfAnySizeIncludingEmptyOnesDecodeAlike) {
@@ -143,7 +158,8 @@ TEST(ImageDataTest, ChunksOfAnySizeIncludingEmptyOnesDecodeAlike) {
     for (const auto& pieces : splits) {
         auto image = LoadPng(SplitFile(pieces));
         EXPECT_EQ(image->ErrorCode, NoError) << "pieces " << ::testing::PrintToString(pieces);
-        EXPECT_EQ(testing::HeldPicture(*image), whole) << "pieces " << ::testing::PrintToString(pieces);
+        EXPECT_EQ(testing::HeldPicture(*image), whole)
+            << "pieces " << ::testing::PrintToString(pieces);
     }
 }
 
@@ -196,14 +212,17 @@ TEST(ImageDataTest, EmptyPicturesLoadAndSaveWithoutPixels) {
         uint8_t interlace;
         Bytes rows;
         Bytes saved;  // with the default filter set, Sub only
-    } cases[] = {{0, 3, 0, {0, 0, 0}, {1, 1, 1}}, {4, 0, 0, {}, {}}, {0, 0, 1, {}, {}}, {0, 2, 1, {}, {}}};
+    } cases[] = {
+        {0, 3, 0, {0, 0, 0}, {1, 1, 1}}, {4, 0, 0, {}, {}}, {0, 0, 1, {}, {}}, {0, 2, 1, {}, {}}};
     for (const auto& c : cases) {
-        auto image = LoadPng(
-            PngFileBuilder().Ihdr(c.width, c.height, 8, 6, c.interlace).Idat(c.rows).Iend().Build());
+        auto image = LoadPng(PngFileBuilder()
+                                 .Ihdr(c.width, c.height, 8, 6, c.interlace)
+                                 .Idat(c.rows)
+                                 .Iend()
+                                 .Build());
         EXPECT_EQ(image->ErrorCode, NoError) << c.width << " x " << c.height;
         const Bytes saved = testing::SavePng(*image);
-        EXPECT_EQ(testing::InflatedImageData(saved), c.saved)
-            << c.width << " x " << c.height;
+        EXPECT_EQ(testing::InflatedImageData(saved), c.saved) << c.width << " x " << c.height;
         EXPECT_EQ(LoadPng(saved)->ErrorCode, NoError) << c.width << " x " << c.height;
     }
 }

@@ -36,19 +36,79 @@ struct SavedRowsCase {
 
 TEST(EncodeTest, SavedRows) {
     const SavedRowsCase cases[] = {
-        {"truecolour back in red, green, blue order", 1, 1, 8, 2, 0, kFilterNone, {0, 10, 20, 30}, {0, 10, 20, 30}},
-        {"16-bit samples get a zero low byte", 1, 1, 16, 2, 0, kFilterNone, {0, 10, 1, 20, 2, 30, 3},
+        {"truecolour back in red, green, blue order",
+         1,
+         1,
+         8,
+         2,
+         0,
+         kFilterNone,
+         {0, 10, 20, 30},
+         {0, 10, 20, 30}},
+        {"16-bit samples get a zero low byte",
+         1,
+         1,
+         16,
+         2,
+         0,
+         kFilterNone,
+         {0, 10, 1, 20, 2, 30, 3},
          {0, 0x0A, 0, 0x14, 0, 0x1E, 0}},
         {"16-bit grey with alpha", 1, 1, 16, 4, 0, kFilterNone, {0, 9, 9, 7, 7}, {0, 9, 0, 7, 0}},
-        {"2-bit grey is written at 4 bits", 4, 1, 2, 0, 0, kFilterNone, {0, 0b11100100}, {0, 0xFA, 0x50}},
-        {"2-bit palette is written at 4 bits", 4, 1, 2, 3, 0, kFilterNone, {0, 0b11100100}, {0, 0x32, 0x10}},
-        {"the default filter set writes Sub", 3, 2, 8, 0, 0, kFilterSub, {0, 7, 7, 7, 0, 1, 2, 3},
+        {"2-bit grey is written at 4 bits",
+         4,
+         1,
+         2,
+         0,
+         0,
+         kFilterNone,
+         {0, 0b11100100},
+         {0, 0xFA, 0x50}},
+        {"2-bit palette is written at 4 bits",
+         4,
+         1,
+         2,
+         3,
+         0,
+         kFilterNone,
+         {0, 0b11100100},
+         {0, 0x32, 0x10}},
+        {"the default filter set writes Sub",
+         3,
+         2,
+         8,
+         0,
+         0,
+         kFilterSub,
+         {0, 7, 7, 7, 0, 1, 2, 3},
          {1, 7, 0, 0, 1, 1, 1, 1}},
-        {"an empty filter set writes None", 3, 2, 8, 0, 0, 0, {0, 7, 7, 7, 0, 1, 2, 3},
+        {"an empty filter set writes None",
+         3,
+         2,
+         8,
+         0,
+         0,
+         0,
+         {0, 7, 7, 7, 0, 1, 2, 3},
          {0, 7, 7, 7, 0, 1, 2, 3}},
         // Passes 0, 3 and 5 of a 3 x 1 picture; the others are empty and write nothing.
-        {"3-wide 1-bit interlaced", 3, 1, 1, 0, 1, kFilterNone, {0, 0b10100000}, {0, 0x80, 0, 0x80, 0, 0}},
-        {"every pass row filtered against zeros", 2, 2, 8, 0, 1, kFilterUp, {0, 5, 6, 0, 7, 8},
+        {"3-wide 1-bit interlaced",
+         3,
+         1,
+         1,
+         0,
+         1,
+         kFilterNone,
+         {0, 0b10100000},
+         {0, 0x80, 0, 0x80, 0, 0}},
+        {"every pass row filtered against zeros",
+         2,
+         2,
+         8,
+         0,
+         1,
+         kFilterUp,
+         {0, 5, 6, 0, 7, 8},
          {2, 5, 2, 6, 2, 7, 8}},
     };
     for (const SavedRowsCase& c : cases) {
@@ -70,8 +130,12 @@ TEST(EncodeTest, SavedRows) {
 TEST(EncodeTest, GammaOneMakesSample254Come255) {
     Bytes gamma;
     testing::AppendBigEndian32(gamma, 100000);
-    auto image = LoadPng(
-        PngFileBuilder().Ihdr(1, 1, 8, 2).Chunk("gAMA", gamma).Idat({0, 254, 255, 0}).Iend().Build());
+    auto image = LoadPng(PngFileBuilder()
+                             .Ihdr(1, 1, 8, 2)
+                             .Chunk("gAMA", gamma)
+                             .Idat({0, 254, 255, 0})
+                             .Iend()
+                             .Build());
     ASSERT_EQ(image->ErrorCode, NoError);
     image->Filters = kFilterNone;
     EXPECT_EQ(testing::InflatedImageData(SavePng(*image)), (Bytes{0, 255, 255, 0}));
@@ -126,7 +190,8 @@ TEST(EncodeTest, NoEmptyChunkAfterAnExactFit) {
 }
 
 TEST(EncodeTest, StreamsStartWithTheDeflateHeaderAtEveryLevel) {
-    auto image = LoadPng(PngFileBuilder().Ihdr(1, 1, 8, 0).Idat(testing::kTinyGreyRows).Iend().Build());
+    auto image =
+        LoadPng(PngFileBuilder().Ihdr(1, 1, 8, 0).Idat(testing::kTinyGreyRows).Iend().Build());
     for (int level : {0, 1, 6, 9, 10, 255}) {
         image->CompressionLevel = uint8_t(level);
         const Bytes saved = SavePng(*image);
@@ -142,7 +207,11 @@ TEST(EncodeTest, StreamsStartWithTheDeflateHeaderAtEveryLevel) {
 }
 
 TEST(EncodeTest, PictureWithoutItsPixelsWritesNoImageData) {
-    auto image = LoadPng(PngFileBuilder().Ihdr(2, 2, 8, 2).Idat({0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6}).Iend().Build());
+    auto image = LoadPng(PngFileBuilder()
+                             .Ihdr(2, 2, 8, 2)
+                             .Idat({0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6})
+                             .Iend()
+                             .Build());
     ASSERT_EQ(image->ErrorCode, NoError);
     image->Header()->FreeImageBuffer();
     EXPECT_TRUE(IdatSizes(SavePng(*image)).empty());

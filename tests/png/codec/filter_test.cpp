@@ -51,7 +51,8 @@ TEST(FilterTest, FirstRowFiltersAgainstZeros) {
     };
     for (const Case& c : cases) {
         Row have(raw.size());
-        FilterBytes(c.type, raw.data(), zeros.data(), have.data(), uint32_t(raw.size()), c.distance);
+        FilterBytes(c.type, raw.data(), zeros.data(), have.data(), uint32_t(raw.size()),
+                    c.distance);
         EXPECT_EQ(have, c.want) << "filter " << int(c.type) << " distance " << c.distance;
     }
 }
@@ -67,8 +68,8 @@ TEST(FilterTest, UnfilterUndoesFilter) {
             for (uint8_t type = 0; type <= 4; ++type) {
                 FilterBytes(type, raw.data(), prev.data(), filtered.data(), length, distance);
                 UnfilterBytes(type, filtered.data(), prev.data(), length, distance);
-                ASSERT_EQ(filtered, raw) << "filter " << int(type) << " distance " << distance
-                                         << " length " << length;
+                ASSERT_EQ(filtered, raw)
+                    << "filter " << int(type) << " distance " << distance << " length " << length;
             }
         }
     }
@@ -131,8 +132,12 @@ TEST(ChooseFilterTest, PickFilterAgreesWithScores) {
         uint8_t want;
     };
     const Case cases[] = {
-        {kFilterNone | kFilterSub, 0},  {kFilterSub | kFilterPaeth, 1}, {kFilterUp | kFilterAverage, 2},
-        {kFilterAverage | kFilterPaeth, 3}, {kFilterAverage, 3},       {0xFF, 2},
+        {kFilterNone | kFilterSub, 0},
+        {kFilterSub | kFilterPaeth, 1},
+        {kFilterUp | kFilterAverage, 2},
+        {kFilterAverage | kFilterPaeth, 3},
+        {kFilterAverage, 3},
+        {0xFF, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PickFilter(c.filters, scores), c.want) << "filters " << int(c.filters);
@@ -143,7 +148,8 @@ TEST(ChooseFilterTest, ScoreCountsRepeatsOfTheTwoBytesBefore) {
     const struct {
         Row row;
         uint32_t want;
-    } cases[] = {{{}, 0}, {{1, 1}, 0}, {{1, 2, 1}, 1}, {{7, 0, 0, 0}, 2}, {{1, 2, 3, 4}, 0}, {{4, 4, 4, 4, 4}, 3}};
+    } cases[] = {{{}, 0},           {{1, 1}, 0},       {{1, 2, 1}, 1},
+                 {{7, 0, 0, 0}, 2}, {{1, 2, 3, 4}, 0}, {{4, 4, 4, 4, 4}, 3}};
     for (const auto& c : cases) {
         EXPECT_EQ(ScoreFilteredRow(c.row.data(), uint32_t(c.row.size())), c.want);
     }
