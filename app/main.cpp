@@ -1,16 +1,49 @@
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/optimize/auto_optimize.h"
 #include "app/optimize/command_line.h"
+#include "app/window/qt_dialogs.h"
+#include "app/window/run_window.h"
 #include "png/png_image.h"
 
 namespace {
 
-void WarnOnStandardError(const std::string& message) {
-    std::fprintf(stderr, "Tavlo: %s\n", message.c_str());
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// The automatic mode must run on machines without any display and must never
+// wait for anybody there; a message box is shown only where a user can see it.
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && (std::string(platform) == "offscreen" || std::string(platform) == "minimal")) {
+        return false;
+    }
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+int RunAutoMode(int argc, char* argv[], const std::string& path) {
+    std::vector<std::string> messages;
+    tavlo::PngImage image;
+    const bool optimized = tavlo::AutoOptimize(image, path, [&](const std::string& message) {
+        std::fprintf(stderr, "Tavlo: %s\n", message.c_str());
+        messages.push_back(message);
+    });
+    if (!messages.empty() && HasDisplay()) {
+        QApplication application(argc, argv);
+        tavlo::QtDialogs dialogs;
+        for (const std::string& message : messages) {
+            dialogs.ShowMessage(nullptr, "Tavlo", QString::fromStdString(message),
+                                tavlo::MessageIcon::Warning);
+        }
+    }
+    return optimized ? 0 : 1;
 }
 
 }  // namespace
@@ -22,10 +55,6 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     const tavlo::CommandLine commandLine = tavlo::ParseCommandLine(arguments);
-    if (commandLine.AutoMode) {
-        tavlo::PngImage image;
-        return tavlo::AutoOptimize(image, commandLine.ImagePath, WarnOnStandardError) ? 0 : 1;
-    }
-    std::fputs("Usage: tavlo image.png /o  (the window comes later)\n", stderr);
-    return 2;
+    if (commandLine.AutoMode) return RunAutoMode(argc, argv, commandLine.ImagePath);
+    return tavlo::RunWindow(argc, argv);
 }
