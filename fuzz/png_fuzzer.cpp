@@ -1,20 +1,20 @@
 // PNG reader under fuzzing: any byte string is loaded; a picture that loads
 // cleanly is saved at two quite different encoder settings and read back,
-// and both copies must hold exactly the pixels of the first load.
+// and each copy must hold the picture that was written (exactly the same
+// pixels, colours mapped only by the gamma tables when a gAMA chunk has them).
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <utility>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/memory_stream.h"
 #include "png/ihdr_chunk.h"
+#include "png/picture_compare.h"
 #include "png/png_image.h"
 
 namespace {
 
-using tavlo::IhdrChunk;
 using tavlo::MemoryReadStream;
 using tavlo::MemoryStream;
 using tavlo::PngImage;
@@ -26,24 +26,13 @@ struct EncoderSettings {
     uint32_t IdatBufferSize;
 };
 
-// Every filter and a full deflate against no filtering choice, stored blocks,
-// Adam7 and a tiny chunk size that cuts the data into many image data chunks.
+// Every filter and a full deflate against two filters, stored blocks, Adam7
+// and a tiny chunk size that cuts the data into many image data chunks.
 constexpr EncoderSettings kSettings[] = {
     {tavlo::kFilterNone | tavlo::kFilterSub | tavlo::kFilterUp | tavlo::kFilterAverage | tavlo::kFilterPaeth, 9, 0,
      65535},
     {tavlo::kFilterUp | tavlo::kFilterPaeth, 0, 1, 97},
 };
-
-bool SamePixels(const IhdrChunk& a, const IhdrChunk& b) {
-    if (a.Width != b.Width || a.Height != b.Height || a.RowStride != b.RowStride) return false;
-    if (a.BitmapInfo.Header.BitCount != b.BitmapInfo.Header.BitCount) return false;
-    const size_t sectionBytes = size_t(a.RowStride) * a.Height;
-    if ((a.Bits == nullptr) != (b.Bits == nullptr) || (a.Alpha == nullptr) != (b.Alpha == nullptr)) return false;
-    if (a.Bits && std::memcmp(a.Bits, b.Bits, sectionBytes) != 0) return false;
-    if (a.Alpha && std::memcmp(a.Alpha, b.Alpha, size_t(a.Width) * a.Height) != 0) return false;
-    if (a.HasPalette && a.BitmapInfo.Colors != b.BitmapInfo.Colors) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -51,15 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PngImage image;
     MemoryReadStream input({data, size});
     image.LoadFromStream(input);
-    const IhdrChunk* header = image.Header();
+    const tavlo::IhdrChunk* header = image.Header();
     if (image.ErrorCode != tavlo::NoError || !header) return 0;
     if (!tavlo::fuzz::SmallEnoughToEncode(uint64_t(header->RowStride) * header->Height)) return 0;
 
-    // The gamma tables are not inverse to each other for every gamma value,
-    // so the pixels survive a save only without them; drop the chunk.
-    const int gamma = image.IndexOfChunk("gAMA");
-    if (gamma >= 0) image.Chunks.erase(image.Chunks.begin() + gamma);
-    for (int i = 0; i < 256; ++i) image.GammaTable[i] = image.InverseGammaTable[i] = uint8_t(i);
+    // A grey picture is shown through its grey levels, which the image data
+    // loader sets over any palette that came before; a stray PLTE chunk
+    // after the image data paints it until the next load. Only the levels
+    // are the picture, so the stray chunk is not carried along.
+    if (header->ColourType == 0 || header->ColourType == 4) {
+        const int palette = image.IndexOfChunk("PLTE");
+        if (palette >= 0) image.Chunks.erase(image.Chunks.begin() + palette);
+    }
+
+    // As the application does after a load: the image data chunk trades
+    // places with the chunk before the last, so that gAMA is written ahead
+    // of the pixels and a reader applies it to them.
+    const int imageData = image.IndexOfChunk("IDAT");
+    if (imageData >= 0 && image.Chunks.size() >= 2)
+        std::swap(image.Chunks[size_t(imageData)], image.Chunks[image.Chunks.size() - 2]);
 
     for (const EncoderSettings& settings : kSettings) {
         image.Filters = settings.Filters;
@@ -72,10 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PngImage reloaded;
         MemoryReadStream output(saved.Bytes());
         reloaded.LoadFromStream(output);
-        if (reloaded.ErrorCode != tavlo::NoError || !reloaded.Header()) {
-            tavlo::fuzz::Fail("a saved picture does not load again (error %d)", int(reloaded.ErrorCode));
+        if (reloaded.ErrorCode != tavlo::NoError) {
+            tavlo::fuzz::Fail("a saved picture does not load again (error %d, level %d, interlace %d)",
+                              int(reloaded.ErrorCode), int(settings.CompressionLevel),
+                              int(settings.InterlaceMethod));
         }
-        if (!SamePixels(*image.Header(), *reloaded.Header())) {
+        if (!tavlo::HoldsWrittenPicture(image, reloaded)) {
             tavlo::fuzz::Fail("a saved picture reloads with other pixels (level %d, interlace %d)",
                               int(settings.CompressionLevel), int(settings.InterlaceMethod));
         }

@@ -6,6 +6,13 @@
 
 namespace tavlo {
 
+namespace {
+
+// Bytes of a 24-bit picture above which a frame must be filled by its data.
+constexpr uint64_t kLargestUnfinishedFrame = uint64_t(64) << 20;
+
+}  // namespace
+
 uint16_t FrameBitsPerPixel(uint8_t colorBits) {
     if (colorBits == 1) return 1;
     if (colorBits >= 2 && colorBits <= 4) return 4;
@@ -31,6 +38,14 @@ bool MakeIndexedFrameBitmap(const GifFrame& frame, Bitmap& bitmap, bool& damaged
     PixelWriter writer(frame.Width, frame.Height, bitsPerPixel, bitmap.Stride(), frame.Interlaced,
                        bitmap.Bits());
     damaged = DecodeLzw(frame.Data, frame.ColorBits, writer);
+    // Pixels the data never reaches keep colour 0, which is right for a
+    // damaged small picture. A large one left unfinished is refused: a few
+    // bytes of file must not make us write out gigabytes of colour 0.
+    if (!writer.Complete() && uint64_t(frame.Width) * uint64_t(frame.Height) * 3 > kLargestUnfinishedFrame) {
+        damaged = true;
+        bitmap.Clear();
+        return false;
+    }
     return true;
 }
 

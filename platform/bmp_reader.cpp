@@ -13,6 +13,11 @@ namespace tavlo {
 
 namespace {
 
+// Run-length pictures above this many bytes need at least one byte of file
+// per kMostRunLengthExpansion bytes of picture.
+constexpr uint64_t kLargeRunLengthPicture = uint64_t(64) << 20;
+constexpr uint64_t kMostRunLengthExpansion = 1024;
+
 uint64_t RowCount(int32_t height) { return height < 0 ? 0 - int64_t(height) : uint64_t(height); }
 
 bool ReadColourTable(Stream& stream, const BmpHeader& header, Bitmap& bitmap) {
@@ -47,6 +52,11 @@ bool ReadBmp(Stream& stream, Bitmap& bitmap) {
     // Plain rows must all be there; checking first keeps a small file from
     // asking for a large picture.
     if (!runLengths && stream.Size() - start < uint64_t(header.PixelOffset) + pixelBytes)
+        return false;
+    // Run lengths may skip any part of a picture, so their size says little
+    // about it; a large picture must still bring a fair share of data.
+    if (runLengths && pixelBytes > kLargeRunLengthPicture &&
+        pixelBytes / kMostRunLengthExpansion > stream.Size() - start)
         return false;
     if (!bitmap.Create(header.Width, header.Height, header.BitsPerPixel)) return false;
     bitmap.SetMasks(header.Masks);
