@@ -46,6 +46,8 @@ std::optional<int> RaceTrials(const SearchRows& rows, const TrialChoices& choice
         representatives[size_t(trial)] = choices.Representative(trial);
         if (representatives[size_t(trial)] == trial) distinct[size_t(distinctCount++)] = trial;
     }
+    std::stable_sort(distinct.begin(), distinct.begin() + distinctCount,
+                     [&](int a, int b) { return choices.ScoreTotal(a) > choices.ScoreTotal(b); });
     TrialRace race(representatives);
     std::atomic<int> next{0};
     const auto work = [&](int) {

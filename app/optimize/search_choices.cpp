@@ -24,6 +24,7 @@ struct Band {
     uint32_t First = 0;
     uint32_t Last = 0;
     std::vector<RowKind> Kinds;
+    std::array<uint64_t, kTrialCount> ScoreTotals{};
     bool Scored = false;
 };
 
@@ -42,11 +43,17 @@ std::array<uint32_t, 5> ScoreRow(const SearchRows& rows, const RowCursor& cursor
     const uint32_t n = rows.RowLength();
     // Rows shorter than 3 bytes score 0 under every filter.
     if (n < 3) return scores;
+    scores[FilterNone] = ScoreFilteredRow(cursor.Raw(), n);
     for (uint8_t t = FilterSub; t <= FilterPaeth; ++t) {
         FilterBytes(t, cursor.Raw(), cursor.Above(), candidate, n, rows.BytesPerPixel());
         scores[t] = ScoreFilteredRow(candidate, n);
     }
     return scores;
+}
+
+void AddScores(std::array<uint64_t, kTrialCount>& totals, RowKind kind,
+               const std::array<uint32_t, 5>& scores) {
+    for (int trial = 0; trial < kTrialCount; ++trial) totals[size_t(trial)] += scores[kind >> (3 * trial) & 7];
 }
 
 void ScoreBand(const SearchRows& rows, Band& band, uint8_t* rowKinds) {
@@ -65,6 +72,7 @@ void ScoreBand(const SearchRows& rows, Band& band, uint8_t* rowKinds) {
                 lastScores = scores;
             }
             rowKinds[cursor.Row()] = uint8_t(kind);
+            AddScores(band.ScoreTotals, band.Kinds[kind], scores);
         }
         band.Scored = true;
     } catch (const std::bad_alloc&) {
@@ -125,6 +133,9 @@ std::optional<TrialChoices> TrialChoices::Score(const SearchRows& rows, int band
     workers.Join();
     for (const Band& band : bands) {
         if (!band.Scored || !MergeBand(choices.kinds_, band, rowKinds)) return std::nullopt;
+        for (int trial = 0; trial < kTrialCount; ++trial) {
+            choices.scoreTotals_[size_t(trial)] += band.ScoreTotals[size_t(trial)];
+        }
     }
     for (int trial = 0; trial < kTrialCount; ++trial) {
         int& representative = choices.representatives_[size_t(trial)];

@@ -30,6 +30,10 @@ public:
     // The lowest trial index that writes the same filters as `trial` on every
     // row, and so the same bytes.
     int Representative(int trial) const { return representatives_[size_t(trial)]; }
+    // The scores of the filters a trial writes, summed over all rows. More
+    // repeated bytes tend to compress better: measuring such trials first
+    // gives the others a small size to stop at early.
+    uint64_t ScoreTotal(int trial) const { return scoreTotals_[size_t(trial)]; }
 
     // The choices of all trials for one row: 3 bits per trial, trial 0 lowest.
     using RowKind = uint64_t;
@@ -40,6 +44,7 @@ private:
     std::vector<RowKind> kinds_;
     std::vector<uint8_t> rowKinds_;
     std::array<int, kTrialCount> representatives_{};
+    std::array<uint64_t, kTrialCount> scoreTotals_{};
 };
 
 }  // namespace tavlo
