@@ -1,0 +1,136 @@
+// A GIF image descriptor may declare 65535 x 65535 pixels whatever data
+// follows. Frames beyond what may be held give no bitmap; large frames that
+// their data leaves unfinished give none either, since making their bitmap
+// would write out the whole picture for a few bytes of file. Small damaged
+// frames and large complete ones still give their pictures.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "gif/frame_bitmap.h"
+#include "gif/gif_frame.h"
+#include "gif/gif_image.h"
+#include "gif/gif_test_support.h"
+#include "peak_memory.h"
+#include "platform/memory_stream.h"
+
+namespace tavlo {
+namespace {
+
+// Image data (minimum code size 2) for `pixels` pixels of colour 0. Each
+// code names the entry the decoder is about to add, which stands for the
+// previous string plus one more 0, so the strings grow by one pixel a code
+// up to the full table, whose last entry is then sent again and again.
+std::vector<uint8_t> SolidData(uint64_t pixels) {
+    test::CodePacker codes;
+    uint32_t width = 3, next = 6, length = 1;
+    codes.Add(4, width);  // clear
+    codes.Add(0, width);
+    uint64_t written = 1;
+    while (written < pixels) {
+        if (next < 4096) {
+            codes.Add(next, width);
+            ++length;
+            if (++next == 1u << width && width < 12) ++width;
+        } else {
+            codes.Add(4095, width);
+        }
+        written += length;
+    }
+    codes.Add(5, width);  // end
+    return test::ImageData(2, codes.Bytes());
+}
+
+std::vector<uint8_t> GifWithOneFrame(uint16_t width, uint16_t height, const std::vector<uint8_t>& data) {
+    return test::GifBuilder().Screen("89a", 4, 4, 2).Image(width, height, data).Raw({';'}).Bytes();
+}
+
+struct HugeFrameCase {
+    const char* name;
+    uint16_t width, height;
+};
+
+void PrintTo(const HugeFrameCase& c, std::ostream* out) { *out << c.name; }
+
+class HugeFrameTest : public ::testing::TestWithParam<HugeFrameCase> {};
+
+TEST_P(HugeFrameTest, GivesNoBitmapWithoutTouchingIt) {
+    const HugeFrameCase& c = GetParam();
+    const std::vector<uint8_t> file = GifWithOneFrame(c.width, c.height, test::LiteralData({1, 2, 3}));
+
+    const uint64_t before = test::PeakResidentBytes();
+    GifImage gif;
+    MemoryReadStream stream(file);
+    ASSERT_TRUE(gif.LoadFromStream(stream));
+    ASSERT_EQ(gif.FrameCount(), 1);
+    EXPECT_EQ(gif.CurrentBitmap(), nullptr);
+    const uint64_t touched = test::PeakResidentBytes() - before;
+
+    EXPECT_TRUE(gif.Frame(0)->Damaged);
+    EXPECT_TRUE(gif.Damaged);
+    // The indexed picture at 4 bits per pixel is what may get reserved.
+    EXPECT_LE(touched, test::TouchBudget(uint64_t(c.width) * c.height / 2)) << "have " << touched << " bytes touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, HugeFrameTest,
+                         ::testing::Values(HugeFrameCase{"LargestSize", 65535, 65535},
+                                           HugeFrameCase{"TwoGigabytesAtTwentyFourBits", 30000, 30000},
+                                           HugeFrameCase{"VeryWide", 65535, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The line lies at 64 MiB of 24-bit picture; 4700 x 4760 is just over it,
+// 4700 x 4759 just under. Tested on the indexed picture, before the costly
+// step to 24 bits.
+struct EdgeCase {
+    const char* name;
+    uint16_t height;
+    bool complete;
+    bool made;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class UnfinishedFrameEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(UnfinishedFrameEdgeTest, OnlyLargeUnfinishedFramesAreRefused) {
+    const EdgeCase& c = GetParam();
+    constexpr uint16_t kWidth = 4700;
+    auto frame = std::make_unique<GifFrame>(nullptr);
+    frame->Width = kWidth;
+    frame->Height = c.height;
+    frame->ColorBits = 2;
+    frame->Palette.Count = 4;
+    frame->Data = c.complete ? SolidData(uint64_t(kWidth) * c.height) : test::LiteralData({1, 2});
+    Bitmap bitmap;
+    bool damaged = false;
+    EXPECT_EQ(MakeIndexedFrameBitmap(*frame, bitmap, damaged), c.made);
+    EXPECT_EQ(bitmap.Empty(), !c.made);
+    if (!c.made) {
+        EXPECT_TRUE(damaged);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, UnfinishedFrameEdgeTest,
+                         ::testing::Values(EdgeCase{"UnfinishedUnderTheLine", 4759, false, true},
+                                           EdgeCase{"UnfinishedOverTheLine", 4760, false, false},
+                                           EdgeCase{"CompleteOverTheLine", 4760, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UnfinishedFrameTest, SmallDamagedFramesStillGiveTheirPicture) {
+    const std::vector<uint8_t> file = GifWithOneFrame(1000, 800, test::LiteralData({1, 2, 3}));
+    GifImage gif;
+    MemoryReadStream stream(file);
+    ASSERT_TRUE(gif.LoadFromStream(stream));
+    const Bitmap* bitmap = gif.CurrentBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 1000);
+    EXPECT_EQ(bitmap->BitsPerPixel(), 24);
+}
+
+}  // namespace
+}  // namespace tavlo
