@@ -19,8 +19,8 @@ inline void ConvertAndEncode(const Bitmap& bitmap) {
     image.ConvertFromBitmap(bitmap);
     const IhdrChunk* header = image.Header();
     if (image.ErrorCode != NoError || !header) {
-        Fail("a %dx%d bitmap of %d bits did not convert (error %d)", bitmap.Width(), bitmap.Height(),
-             bitmap.BitsPerPixel(), int(image.ErrorCode));
+        Fail("a %dx%d bitmap of %d bits did not convert (error %d)", bitmap.Width(),
+             bitmap.Height(), bitmap.BitsPerPixel(), int(image.ErrorCode));
     }
     const uint32_t rows = uint32_t(std::abs(int64_t(bitmap.Height())));
     if (header->Width != uint32_t(bitmap.Width()) || header->Height != rows) {

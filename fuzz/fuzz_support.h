@@ -13,7 +13,9 @@ namespace tavlo::fuzz {
 // this a round trip would make every run slow without finding more.
 constexpr uint64_t kMaxEncodedPictureBytes = uint64_t(4) << 20;
 
-inline bool SmallEnoughToEncode(uint64_t heldBytes) { return heldBytes <= kMaxEncodedPictureBytes; }
+inline bool SmallEnoughToEncode(uint64_t heldBytes) {
+    return heldBytes <= kMaxEncodedPictureBytes;
+}
 
 // A broken property: say which, then abort so that libFuzzer keeps the input.
 [[noreturn]] inline void Fail(const char* format, ...) __attribute__((format(printf, 1, 2)));

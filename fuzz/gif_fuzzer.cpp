@@ -23,8 +23,8 @@ constexpr int64_t kLargestLaterFrame = 256 * 256;
 void CheckFrameBitmap(const tavlo::GifFrame& frame, const tavlo::Bitmap& bitmap) {
     if (bitmap.BitsPerPixel() != 24 || bitmap.Width() != frame.Width ||
         std::abs(int64_t(bitmap.Height())) != frame.Height) {
-        tavlo::fuzz::Fail("frame %dx%d gave a %dx%d bitmap of %d bits", frame.Width, frame.Height, bitmap.Width(),
-                          bitmap.Height(), bitmap.BitsPerPixel());
+        tavlo::fuzz::Fail("frame %dx%d gave a %dx%d bitmap of %d bits", frame.Width, frame.Height,
+                          bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel());
     }
 }
 
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tavlo::GifImage gif;
     tavlo::MemoryReadStream input({data, size});
     if (!gif.LoadFromStream(input)) {
-        if (gif.FrameCount() != 0) tavlo::fuzz::Fail("a failed load kept %d frames", gif.FrameCount());
+        if (gif.FrameCount() != 0)
+            tavlo::fuzz::Fail("a failed load kept %d frames", gif.FrameCount());
         return 0;
     }
     const tavlo::Bitmap* bitmap = gif.CurrentBitmap();

@@ -29,8 +29,9 @@ struct EncoderSettings {
 // Every filter and a full deflate against two filters, stored blocks, Adam7
 // and a tiny chunk size that cuts the data into many image data chunks.
 constexpr EncoderSettings kSettings[] = {
-    {tavlo::kFilterNone | tavlo::kFilterSub | tavlo::kFilterUp | tavlo::kFilterAverage | tavlo::kFilterPaeth, 9, 0,
-     65535},
+    {tavlo::kFilterNone | tavlo::kFilterSub | tavlo::kFilterUp | tavlo::kFilterAverage |
+         tavlo::kFilterPaeth,
+     9, 0, 65535},
     {tavlo::kFilterUp | tavlo::kFilterPaeth, 0, 1, 97},
 };
 
@@ -72,9 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MemoryReadStream output(saved.Bytes());
         reloaded.LoadFromStream(output);
         if (reloaded.ErrorCode != tavlo::NoError) {
-            tavlo::fuzz::Fail("a saved picture does not load again (error %d, level %d, interlace %d)",
-                              int(reloaded.ErrorCode), int(settings.CompressionLevel),
-                              int(settings.InterlaceMethod));
+            tavlo::fuzz::Fail(
+                "a saved picture does not load again (error %d, level %d, interlace %d)",
+                int(reloaded.ErrorCode), int(settings.CompressionLevel),
+                int(settings.InterlaceMethod));
         }
         if (!tavlo::HoldsWrittenPicture(image, reloaded)) {
             tavlo::fuzz::Fail("a saved picture reloads with other pixels (level %d, interlace %d)",

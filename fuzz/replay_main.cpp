@@ -28,7 +28,8 @@ namespace fs = std::filesystem;
 bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
     if (suffix.size() > text.size()) return false;
     return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        return std::tolower(static_cast<unsigned char>(a)) ==
+               std::tolower(static_cast<unsigned char>(b));
     });
 }
 
@@ -56,11 +57,14 @@ int main(int argc, char** argv) {
             std::vector<fs::path> found;
             for (const auto& entry : fs::recursive_directory_iterator(path, error)) {
                 if (!entry.is_regular_file()) continue;
-                if (!suffix.empty() && !EndsWithIgnoringCase(entry.path().filename().string(), suffix)) continue;
+                if (!suffix.empty() &&
+                    !EndsWithIgnoringCase(entry.path().filename().string(), suffix))
+                    continue;
                 found.push_back(entry.path());
             }
             if (error) {
-                std::fprintf(stderr, "cannot walk %s: %s\n", argument.c_str(), error.message().c_str());
+                std::fprintf(stderr, "cannot walk %s: %s\n", argument.c_str(),
+                             error.message().c_str());
                 return 2;
             }
             std::sort(found.begin(), found.end());

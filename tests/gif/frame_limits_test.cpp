@@ -46,7 +46,8 @@ std::vector<uint8_t> SolidData(uint64_t pixels) {
     return test::ImageData(2, codes.Bytes());
 }
 
-std::vector<uint8_t> GifWithOneFrame(uint16_t width, uint16_t height, const std::vector<uint8_t>& data) {
+std::vector<uint8_t> GifWithOneFrame(uint16_t width, uint16_t height,
+                                     const std::vector<uint8_t>& data) {
     return test::GifBuilder().Screen("89a", 4, 4, 2).Image(width, height, data).Raw({';'}).Bytes();
 }
 
@@ -55,13 +56,16 @@ struct HugeFrameCase {
     uint16_t width, height;
 };
 
-void PrintTo(const HugeFrameCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HugeFrameCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HugeFrameTest : public ::testing::TestWithParam<HugeFrameCase> {};
 
 TEST_P(HugeFrameTest, GivesNoBitmapWithoutTouchingIt) {
     const HugeFrameCase& c = GetParam();
-    const std::vector<uint8_t> file = GifWithOneFrame(c.width, c.height, test::LiteralData({1, 2, 3}));
+    const std::vector<uint8_t> file =
+        GifWithOneFrame(c.width, c.height, test::LiteralData({1, 2, 3}));
 
     const uint64_t before = test::PeakResidentBytes();
     GifImage gif;
@@ -74,12 +78,14 @@ TEST_P(HugeFrameTest, GivesNoBitmapWithoutTouchingIt) {
     EXPECT_TRUE(gif.Frame(0)->Damaged);
     EXPECT_TRUE(gif.Damaged);
     // The indexed picture at 4 bits per pixel is what may get reserved.
-    EXPECT_LE(touched, test::TouchBudget(uint64_t(c.width) * c.height / 2)) << "have " << touched << " bytes touched";
+    EXPECT_LE(touched, test::TouchBudget(uint64_t(c.width) * c.height / 2))
+        << "have " << touched << " bytes touched";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, HugeFrameTest,
                          ::testing::Values(HugeFrameCase{"LargestSize", 65535, 65535},
-                                           HugeFrameCase{"TwoGigabytesAtTwentyFourBits", 30000, 30000},
+                                           HugeFrameCase{"TwoGigabytesAtTwentyFourBits", 30000,
+                                                         30000},
                                            HugeFrameCase{"VeryWide", 65535, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -93,7 +99,9 @@ struct EdgeCase {
     bool made;
 };
 
-void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class UnfinishedFrameEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
 

@@ -26,7 +26,8 @@ void Put(Bytes& out, uint32_t value, int bytes) {
 
 // A BMP file image with an info header, a grey colour table for depths up
 // to 8 and the given pixel bytes.
-Bytes BuildBmp(int32_t width, int32_t height, uint16_t bitsPerPixel, uint32_t compression, const Bytes& pixels) {
+Bytes BuildBmp(int32_t width, int32_t height, uint16_t bitsPerPixel, uint32_t compression,
+               const Bytes& pixels) {
     const uint32_t tableBytes = bitsPerPixel <= 8 ? 4u << bitsPerPixel : 0;
     const uint32_t offset = 14 + 40 + tableBytes;
     Bytes file{'B', 'M'};
@@ -50,7 +51,8 @@ Bytes BuildBmp(int32_t width, int32_t height, uint16_t bitsPerPixel, uint32_t co
 Bytes SolidRunLengths(int32_t width, int32_t height) {
     Bytes data;
     for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; x += 250) data.insert(data.end(), {uint8_t(std::min(250, width - x)), 7});
+        for (int32_t x = 0; x < width; x += 250)
+            data.insert(data.end(), {uint8_t(std::min(250, width - x)), 7});
         data.insert(data.end(), {0, 0});
     }
     data.insert(data.end(), {0, 1});
@@ -68,7 +70,9 @@ struct LimitCase {
     bool loads;
 };
 
-void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BmpLimitTest : public ::testing::TestWithParam<LimitCase> {};
 
@@ -96,9 +100,11 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"PlainRowsMissing", 70000, 30000, 24, 0, Bytes(64, 0), false},
         LimitCase{"PlainRowsBeyondWhatMayBeHeld", 100000, 100000, 32, 0, Bytes(64, 0), false},
         LimitCase{"RunLengthsEndingAHugePictureAtOnce", 60000, 60000, 8, kRle8, kEndAtOnce, false},
-        LimitCase{"RunLengthsSkippingAWidePicture", 2424839, 246, 4, kRle4, Bytes{0, 2, 255, 200, 0, 1}, false},
+        LimitCase{"RunLengthsSkippingAWidePicture", 2424839, 246, 4, kRle4,
+                  Bytes{0, 2, 255, 200, 0, 1}, false},
         LimitCase{"RunLengthsEndingASmallPictureAtOnce", 8000, 8000, 8, kRle8, kEndAtOnce, true},
-        LimitCase{"RunLengthsFillingALargePicture", 9000, 9000, 8, kRle8, SolidRunLengths(9000, 9000), true}),
+        LimitCase{"RunLengthsFillingALargePicture", 9000, 9000, 8, kRle8,
+                  SolidRunLengths(9000, 9000), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -26,7 +26,9 @@ using testing::PngFileBuilder;
 constexpr uint64_t kWidestColourRow = 196608;
 
 // The most rows of that width the limit allows.
-uint32_t RowsAtTheLimit() { return uint32_t(MaxPictureBytes() / kWidestColourRow); }
+uint32_t RowsAtTheLimit() {
+    return uint32_t(MaxPictureBytes() / kWidestColourRow);
+}
 
 // With strict overcommit a reservation of gigabytes may fail even though
 // nothing would be touched; the load then ends with SizeExceedsRange too.
@@ -43,7 +45,9 @@ struct HugeCase {
     bool refusedByHeader;
 };
 
-void PrintTo(const HugeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const HugeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class HugePictureTest : public ::testing::TestWithParam<HugeCase> {};
 
@@ -51,7 +55,11 @@ TEST_P(HugePictureTest, IsRefusedOrFailsWithoutTouchingIt) {
     const HugeCase& c = GetParam();
     // Two rows' worth of image data: far less than the picture needs.
     const Bytes rows(size_t(RowBytes(c.width, c.colourType, c.depth) + 1) * 2, 0);
-    const Bytes file = PngFileBuilder().Ihdr(c.width, c.height, c.depth, c.colourType, c.interlace).Idat(rows).Iend().Build();
+    const Bytes file = PngFileBuilder()
+                           .Ihdr(c.width, c.height, c.depth, c.colourType, c.interlace)
+                           .Idat(rows)
+                           .Iend()
+                           .Build();
 
     const uint64_t before = test::PeakResidentBytes();
     PngImage image;
@@ -67,18 +75,20 @@ TEST_P(HugePictureTest, IsRefusedOrFailsWithoutTouchingIt) {
         EXPECT_NE(image.ErrorCode, NoError);
         if (!ReservationsMayFail()) EXPECT_NE(image.ErrorCode, SizeExceedsRange);
     }
-    const uint64_t declared = DibRowStride(c.width, SectionBitsPerPixel(c.colourType, c.depth)) * c.height;
+    const uint64_t declared =
+        DibRowStride(c.width, SectionBitsPerPixel(c.colourType, c.depth)) * c.height;
     EXPECT_LE(touched, test::TouchBudget(declared)) << "have " << touched << " bytes touched";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, HugePictureTest,
-    ::testing::Values(HugeCase{"RgbaOfTheLargestSize", 65535, 65535, 8, 6, 0, true},
-                      HugeCase{"SixteenBitRgbOfTheLargestSize", 65535, 65535, 16, 2, 1, true},
-                      HugeCase{"ColourJustOverTheLimit", 65535, RowsAtTheLimit() + 1, 8, 2, 0, true},
-                      HugeCase{"ColourAtTheLimit", 65535, RowsAtTheLimit(), 8, 2, 0, false},
-                      HugeCase{"InterlacedColourAtTheLimit", 65535, RowsAtTheLimit(), 8, 2, 1, false},
-                      HugeCase{"OneBitPaletteOfTheLargestSize", 65535, 65535, 1, 3, 0, false}),
+    ::testing::Values(
+        HugeCase{"RgbaOfTheLargestSize", 65535, 65535, 8, 6, 0, true},
+        HugeCase{"SixteenBitRgbOfTheLargestSize", 65535, 65535, 16, 2, 1, true},
+        HugeCase{"ColourJustOverTheLimit", 65535, RowsAtTheLimit() + 1, 8, 2, 0, true},
+        HugeCase{"ColourAtTheLimit", 65535, RowsAtTheLimit(), 8, 2, 0, false},
+        HugeCase{"InterlacedColourAtTheLimit", 65535, RowsAtTheLimit(), 8, 2, 1, false},
+        HugeCase{"OneBitPaletteOfTheLargestSize", 65535, 65535, 1, 3, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
