@@ -18,6 +18,11 @@ namespace tavlo {
 
 namespace {
 
+// Gathered rows are kept for all trials up to this size: gathering again
+// costs every trial as much as a fifth of its deflating on flat pictures,
+// while the automatic mode must stay within the held picture plus 64 MiB.
+constexpr uint64_t kMaxKeptRowBytes = uint64_t(40) << 20;
+
 bool IsKeptChunk(const std::string& name) {
     return name == "IHDR" || name == "IDAT" || name == "IEND" || name == "PLTE";
 }
@@ -78,8 +83,9 @@ std::optional<int> FastFilterSearch(PngImage& image, const SearchProgress& progr
     if (idatIndex < 0) return std::nullopt;
     const TrialFile file = MeasureTrialFile(image, size_t(idatIndex));
     auto& imageData = static_cast<IdatChunk&>(*image.Chunks[size_t(idatIndex)]);
-    const std::optional<SearchRows> rows = SearchRows::Prepare(image, imageData);
+    std::optional<SearchRows> rows = SearchRows::Prepare(image, imageData);
     if (!rows) return std::nullopt;
+    rows->KeepRows(kMaxKeptRowBytes, SearchWorkerCount());
     const std::optional<TrialChoices> choices = TrialChoices::Score(*rows, SearchWorkerCount());
     if (!choices) return std::nullopt;
     return RaceTrials(*rows, *choices, file, progress, reported);

@@ -1,7 +1,9 @@
 #include "app/optimize/search_rows.h"
 
-#include <utility>
+#include <algorithm>
+#include <new>
 
+#include "app/optimize/search_workers.h"
 #include "png/codec/held_picture.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
@@ -41,16 +43,46 @@ void SearchRows::Gather(uint32_t row, uint8_t* destination) const {
     gather_(*chunk_, pixelRow, destination, alphaRow);
 }
 
+void SearchRows::KeepRows(uint64_t maxBytes, int workers) {
+    const uint64_t bytes = uint64_t(rowLength_) * height_;
+    if (bytes == 0 || bytes > maxBytes) return;
+    try {
+        kept_.resize(size_t(bytes));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    const uint32_t bands = std::clamp<uint32_t>(uint32_t(workers), 1, height_);
+    SearchWorkers gatherers;
+    gatherers.Start(int(bands), [this, bands](int band) {
+        const uint32_t first = uint32_t(uint64_t(height_) * uint32_t(band) / bands);
+        const uint32_t last = uint32_t(uint64_t(height_) * uint32_t(band + 1) / bands);
+        for (uint32_t row = first; row < last; ++row) Gather(row, kept_.data() + size_t(row) * rowLength_);
+    });
+}
+
+const uint8_t* SearchRows::Row(uint32_t row, uint8_t* scratch) const {
+    if (!kept_.empty()) return kept_.data() + size_t(row) * rowLength_;
+    Gather(row, scratch);
+    return scratch;
+}
+
 RowCursor::RowCursor(const SearchRows& rows, uint32_t firstRow)
-    : rows_(rows), row_(firstRow), raw_(rows.RowLength() + 1), above_(rows.RowLength() + 1) {
-    if (firstRow > 0) rows_.Gather(firstRow - 1, above_.data());
-    if (firstRow < rows_.Height()) rows_.Gather(firstRow, raw_.data());
+    : rows_(rows),
+      row_(firstRow),
+      zeros_(rows.RowLength() + 1),
+      first_(rows.RowLength() + 1),
+      second_(rows.RowLength() + 1) {
+    above_ = firstRow > 0 ? rows_.Row(firstRow - 1, second_.data()) : zeros_.data();
+    raw_ = firstRow < rows_.Height() ? rows_.Row(firstRow, first_.data()) : zeros_.data();
 }
 
 void RowCursor::Next() {
-    std::swap(raw_, above_);
     ++row_;
-    if (row_ < rows_.Height()) rows_.Gather(row_, raw_.data());
+    above_ = raw_;
+    if (row_ >= rows_.Height()) return;
+    // Gather over the buffer that no longer holds the row above.
+    uint8_t* scratch = raw_ == first_.data() ? second_.data() : first_.data();
+    raw_ = rows_.Row(row_, scratch);
 }
 
 }  // namespace tavlo

@@ -27,13 +27,14 @@ struct Prepared {
     std::optional<TrialChoices> Choices;
 };
 
-Prepared Prepare(PngImage& image, int bands) {
+Prepared Prepare(PngImage& image, int bands, bool keepRows = false) {
     image.CompressionLevel = 1;
     image.InterlaceMethod = 0;
     const int index = image.IndexOfChunk("IDAT");
     Prepared p;
     p.File = MeasureTrialFile(image, size_t(index));
     p.Rows = SearchRows::Prepare(image, static_cast<IdatChunk&>(*image.Chunks[size_t(index)]));
+    if (p.Rows && keepRows) p.Rows->KeepRows(uint64_t(1) << 30, bands);
     if (p.Rows) p.Choices = TrialChoices::Score(*p.Rows, bands);
     return p;
 }
@@ -86,7 +87,8 @@ TEST(MeasureTrialTest, CountsWhatTheSaverWrites) {
             PngImage image;
             ASSERT_TRUE(testing::LoadPicture(image, testing::MakePicture(c))) << c.Name;
             image.IdatBufferSize = chunkSize;
-            const Prepared p = Prepare(image, 2);
+            // Rows gathered for every trial, or gathered once and kept.
+            const Prepared p = Prepare(image, 2, chunkSize == 100);
             ASSERT_TRUE(p.Choices) << c.Name;
             for (int trial = 0; trial < kTrialCount; ++trial) {
                 const TrialSize have = MeasureTrial(*p.Rows, *p.Choices, trial, p.File, always);
