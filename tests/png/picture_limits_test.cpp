@@ -73,7 +73,9 @@ TEST_P(HugePictureTest, IsRefusedOrFailsWithoutTouchingIt) {
         EXPECT_EQ(image.Header()->Bits, nullptr);
     } else {
         EXPECT_NE(image.ErrorCode, NoError);
-        if (!ReservationsMayFail()) EXPECT_NE(image.ErrorCode, SizeExceedsRange);
+        if (!ReservationsMayFail()) {
+            EXPECT_NE(image.ErrorCode, SizeExceedsRange);
+        }
     }
     const uint64_t declared =
         DibRowStride(c.width, SectionBitsPerPixel(c.colourType, c.depth)) * c.height;
