@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -13,6 +14,8 @@
 namespace tavlo {
 
 namespace {
+
+RenameStep renameStep = ::rename;
 
 // Permission bits for the new file: the old file's, or what a plain create gives.
 mode_t PermissionsFor(const std::string& path) {
@@ -31,6 +34,8 @@ void SyncFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+void SetRenameStepForTesting(RenameStep step) { renameStep = step ? step : ::rename; }
 
 bool ReplaceFile(const std::string& path, const std::function<void(Stream&)>& writeContent) {
     struct stat existing {};
@@ -54,7 +59,7 @@ bool ReplaceFile(const std::string& path, const std::function<void(Stream&)>& wr
     }
     stream.reset();
 
-    if (!written || ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+    if (!written || renameStep(temporaryPath.c_str(), path.c_str()) != 0) {
         ::unlink(temporaryPath.c_str());
         return false;
     }

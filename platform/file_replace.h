@@ -14,4 +14,9 @@ namespace tavlo {
 // permission bits. Returns false, with the old file untouched, on any failure.
 bool ReplaceFile(const std::string& path, const std::function<void(Stream&)>& writeContent);
 
+// The step that puts the finished file in place is rename(2); tests put a
+// failing one here to see that the old file survives it. Null restores it.
+using RenameStep = int (*)(const char* from, const char* to);
+void SetRenameStepForTesting(RenameStep step);
+
 }  // namespace tavlo
