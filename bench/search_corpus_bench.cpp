@@ -65,7 +65,9 @@ double MedianSeconds(int repeat, const std::function<void()>& work) {
 double ProcessorSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -240,7 +242,8 @@ Row Measure(const Options& o, const fs::path& file, const fs::path& scratch) {
 
 void PrintHeader() {
     std::printf(
-        "| image | MP | held MiB | plain s | fast s | fast/plain | processor time fast/plain | same "
+        "| image | MP | held MiB | plain s | fast s | fast/plain | processor time fast/plain | "
+        "same "
         "index | floor s | /o s | /o / floor | optipng -o1 s | optipng -o2 s | /o / -o1 | /o peak "
         "MiB | peak - held MiB |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
@@ -250,14 +253,17 @@ void PrintRow(const Row& r) {
     std::printf(
         "| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %s (%d) | %.2f | %.2f%s | %.2f | %.2f | "
         "%.2f | %.2f | %.1f | %.1f |\n",
-        r.Name.c_str(), r.Megapixels, r.HeldMiB, r.Plain.Wall, r.Fast.Wall, r.Fast.Wall / r.Plain.Wall,
-        r.Fast.Processor / r.Plain.Processor, r.Agree ? "yes" : "NO", r.Best, r.Floor, r.Auto.Seconds,
-        r.Auto.Ok ? "" : " (failed)", r.Auto.Seconds / r.Floor, r.Opti1.Seconds, r.Opti2.Seconds,
-        r.Auto.Seconds / r.Opti1.Seconds, r.Auto.PeakMiB, r.Auto.PeakMiB - r.HeldMiB);
+        r.Name.c_str(), r.Megapixels, r.HeldMiB, r.Plain.Wall, r.Fast.Wall,
+        r.Fast.Wall / r.Plain.Wall, r.Fast.Processor / r.Plain.Processor, r.Agree ? "yes" : "NO",
+        r.Best, r.Floor, r.Auto.Seconds, r.Auto.Ok ? "" : " (failed)", r.Auto.Seconds / r.Floor,
+        r.Opti1.Seconds, r.Opti2.Seconds, r.Auto.Seconds / r.Opti1.Seconds, r.Auto.PeakMiB,
+        r.Auto.PeakMiB - r.HeldMiB);
     std::fflush(stdout);
 }
 
-double MaxOf(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+double MaxOf(const std::vector<double>& values) {
+    return *std::max_element(values.begin(), values.end());
+}
 
 void PrintSummary(const std::vector<Row>& rows) {
     std::vector<double> ratio, processor, autoFloor, autoOpti, overHeld;
@@ -272,8 +278,8 @@ void PrintSummary(const std::vector<Row>& rows) {
     }
     std::printf("\nmedian fast/plain %.2f (max %.2f), processor time %.2f; all indexes agree: %s\n",
                 Median(ratio), MaxOf(ratio), Median(processor), agree ? "yes" : "NO");
-    std::printf("median /o / floor %.2f (max %.2f); median /o / optipng -o1 %.2f\n", Median(autoFloor),
-                MaxOf(autoFloor), Median(autoOpti));
+    std::printf("median /o / floor %.2f (max %.2f); median /o / optipng -o1 %.2f\n",
+                Median(autoFloor), MaxOf(autoFloor), Median(autoOpti));
     std::printf("peak memory of /o above the held picture: median %.1f MiB, max %.1f MiB\n",
                 Median(overHeld), MaxOf(overHeld));
 }
@@ -299,7 +305,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s [--repeat N] [--tavlo PATH] [--optipng PATH] FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--repeat N] [--tavlo PATH] [--optipng PATH] FOLDER\n",
+                     argv[0]);
         return 2;
     }
     std::vector<fs::path> files;
@@ -307,7 +314,8 @@ int main(int argc, char** argv) {
         if (entry.path().extension() == ".png") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
-    const fs::path scratch = fs::temp_directory_path() / ("tavlo-bench-" + std::to_string(getpid()));
+    const fs::path scratch =
+        fs::temp_directory_path() / ("tavlo-bench-" + std::to_string(getpid()));
     fs::create_directories(scratch);
     PrintHeader();
     std::vector<Row> rows;

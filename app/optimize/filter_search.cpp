@@ -106,7 +106,9 @@ FilterSet TrialFilters(int index) {
     return filters;
 }
 
-void TrialFilterSet(int index, PngImage& image) { image.Filters = TrialFilters(index); }
+void TrialFilterSet(int index, PngImage& image) {
+    image.Filters = TrialFilters(index);
+}
 
 int PlainFilterSearch(PngImage& image, const SearchProgress& progress) {
     uint32_t bestSize = 0x7FFFFFFF;

@@ -53,7 +53,8 @@ std::array<uint32_t, 5> ScoreRow(const SearchRows& rows, const RowCursor& cursor
 
 void AddScores(std::array<uint64_t, kTrialCount>& totals, RowKind kind,
                const std::array<uint32_t, 5>& scores) {
-    for (int trial = 0; trial < kTrialCount; ++trial) totals[size_t(trial)] += scores[kind >> (3 * trial) & 7];
+    for (int trial = 0; trial < kTrialCount; ++trial)
+        totals[size_t(trial)] += scores[kind >> (3 * trial) & 7];
 }
 
 void ScoreBand(const SearchRows& rows, Band& band, uint8_t* rowKinds) {

@@ -18,7 +18,7 @@ class SearchRows;
 // all trials (a handful of them: the choice depends only on how the four
 // scores compare), one byte a row.
 class TrialChoices {
-public:
+  public:
     // Scores the picture's rows in `bands` slices on threads of their own.
     // Nothing when memory is short, or when rows differ in more ways than a
     // byte can number (the filter choice never makes that many).
@@ -40,7 +40,7 @@ public:
     // For scores of the four filters (index 1 Sub .. 4 Paeth; index 0 unused).
     static RowKind KindOf(const std::array<uint32_t, 5>& scores);
 
-private:
+  private:
     std::vector<RowKind> kinds_;
     std::vector<uint8_t> rowKinds_;
     std::array<int, kTrialCount> representatives_{};

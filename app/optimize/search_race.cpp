@@ -35,7 +35,9 @@ void TrialRace::Complete(int trial, uint64_t size) {
     MarkKnown(trial);
 }
 
-void TrialRace::Abandon(int trial) { MarkKnown(trial); }
+void TrialRace::Abandon(int trial) {
+    MarkKnown(trial);
+}
 
 void TrialRace::Fail() {
     {

@@ -15,7 +15,7 @@ namespace tavlo {
 // the sequential loop picks: the smallest size below 0x7FFFFFFF, the lowest
 // index among equal sizes, and index 0 when no trial gets below that start.
 class TrialRace {
-public:
+  public:
     // Trials that write the same bytes as a lower one (their representative)
     // are never measured: their result is known with the representative's,
     // and they lose a tie to it.
@@ -39,7 +39,7 @@ public:
     bool Failed() const { return failed_.load(); }
     int Winner() const;
 
-private:
+  private:
     void MarkKnown(int trial);
 
     std::array<int, kTrialCount> representatives_;

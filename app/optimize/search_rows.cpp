@@ -56,7 +56,8 @@ void SearchRows::KeepRows(uint64_t maxBytes, int workers) {
     gatherers.Start(int(bands), [this, bands](int band) {
         const uint32_t first = uint32_t(uint64_t(height_) * uint32_t(band) / bands);
         const uint32_t last = uint32_t(uint64_t(height_) * uint32_t(band + 1) / bands);
-        for (uint32_t row = first; row < last; ++row) Gather(row, kept_.data() + size_t(row) * rowLength_);
+        for (uint32_t row = first; row < last; ++row)
+            Gather(row, kept_.data() + size_t(row) * rowLength_);
     });
 }
 

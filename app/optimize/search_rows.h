@@ -16,7 +16,7 @@ class PngImage;
 // may gather at once: gathering only reads the picture and the geometry set
 // up here, and neither changes while a search runs.
 class SearchRows {
-public:
+  public:
     // Sets up the image data chunk's geometry as the saver does before it
     // encodes; nothing when the saver would write no image data at all. The
     // header must already have been written once, as a save does first, so
@@ -34,7 +34,7 @@ public:
     // A row: the kept one, or gathered into scratch (RowLength bytes).
     const uint8_t* Row(uint32_t row, uint8_t* scratch) const;
 
-private:
+  private:
     void Gather(uint32_t row, uint8_t* destination) const;
 
     const IdatChunk* chunk_ = nullptr;
@@ -52,7 +52,7 @@ private:
 // Walks the rows downwards from a first row with the row above at hand, as
 // the filters need it (zeros above the first row of the picture).
 class RowCursor {
-public:
+  public:
     // May throw std::bad_alloc for its row buffers.
     RowCursor(const SearchRows& rows, uint32_t firstRow);
 
@@ -62,7 +62,7 @@ public:
     // Moves to the next row; the caller keeps within the picture.
     void Next();
 
-private:
+  private:
     const SearchRows& rows_;
     uint32_t row_;
     std::vector<uint8_t> zeros_;

@@ -31,7 +31,7 @@ constexpr uint64_t kZlibWrapping = 2 + 4;
 // the check value, which costs a seventh of the time on flat pictures, does
 // not change any size.
 class DeflateCounter {
-public:
+  public:
     ~DeflateCounter() {
         if (started_) deflateEnd(&zlib_);
     }
@@ -64,7 +64,7 @@ public:
 
     uint64_t Compressed() const { return zlib_.total_out + kZlibWrapping; }
 
-private:
+  private:
     void EmptyBuffer() {
         zlib_.next_out = buffer_.data();
         zlib_.avail_out = uInt(buffer_.size());
@@ -86,7 +86,8 @@ TrialSize Measure(const SearchRows& rows, const TrialChoices& choices, int trial
         const uint8_t filter = choices.Filter(trial, cursor.Row());
         const uint8_t* row = cursor.Raw();
         if (filter != FilterNone) {
-            FilterBytes(filter, cursor.Raw(), cursor.Above(), filtered.data(), n, rows.BytesPerPixel());
+            FilterBytes(filter, cursor.Raw(), cursor.Above(), filtered.data(), n,
+                        rows.BytesPerPixel());
             row = filtered.data();
         }
         counter.Feed(&filter, 1);

@@ -7,7 +7,9 @@
 
 namespace tavlo {
 
-int SearchWorkerCount() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)); }
+int SearchWorkerCount() {
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+}
 
 void SearchWorkers::Start(int count, std::function<void(int)> work) {
     Join();

@@ -14,7 +14,7 @@ int SearchWorkerCount();
 // inside Start, so every piece runs exactly once whatever the system allows.
 // The work must not let an exception escape.
 class SearchWorkers {
-public:
+  public:
     SearchWorkers() = default;
     ~SearchWorkers() { Join(); }
     SearchWorkers(const SearchWorkers&) = delete;
@@ -24,7 +24,7 @@ public:
     // Waits for every started thread.
     void Join();
 
-private:
+  private:
     std::function<void(int)> work_;
     std::vector<std::thread> threads_;
 };

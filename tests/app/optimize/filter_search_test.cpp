@@ -88,7 +88,8 @@ TEST(TrialFilterSetTest, IndexBitsFollowTheCheckBoxOrder) {
 }
 
 TEST(FilterSearchTest, AgreesWithSixteenFullEncodings) {
-    const Bytes pictures[] = {MixedPicture(64, 48, 1), MixedPicture(97, 33, 2), MixedPicture(200, 3, 3)};
+    const Bytes pictures[] = {MixedPicture(64, 48, 1), MixedPicture(97, 33, 2),
+                              MixedPicture(200, 3, 3)};
     for (const Bytes& file : pictures) {
         PngImage fast, plain;
         Load(fast, file);
@@ -184,7 +185,8 @@ TEST(FilterSearchTest, PicturesWithoutRowsOrColumns) {
             image->Header()->Height = c.height;
         }
         std::vector<int> progress;
-        EXPECT_EQ(FilterSearch(fast, [&](int index) { progress.push_back(index); }), PlainFilterSearch(plain))
+        EXPECT_EQ(FilterSearch(fast, [&](int index) { progress.push_back(index); }),
+                  PlainFilterSearch(plain))
             << c.name;
         ExpectProgressInOrder(progress, c.name);
     }
@@ -194,10 +196,12 @@ TEST(FilterSearchTest, ImagesTheSaverWritesNoImageDataFor) {
     // Without image data, or with a picture it cannot write, every trial
     // gives the same file and index 0 wins.
     PngImage noData;
-    ASSERT_TRUE(testing::LoadPicture(noData, testing::MakePicture({"", 8, 8, 8, 0, Pattern::Noise})));
+    ASSERT_TRUE(
+        testing::LoadPicture(noData, testing::MakePicture({"", 8, 8, 8, 0, Pattern::Noise})));
     noData.Chunks.erase(noData.Chunks.begin() + noData.IndexOfChunk("IDAT"));
     PngImage badFormat;
-    ASSERT_TRUE(testing::LoadPicture(badFormat, testing::MakePicture({"", 8, 8, 8, 0, Pattern::Noise})));
+    ASSERT_TRUE(
+        testing::LoadPicture(badFormat, testing::MakePicture({"", 8, 8, 8, 0, Pattern::Noise})));
     badFormat.Header()->ColourType = 5;
     for (PngImage* image : {&noData, &badFormat}) {
         std::vector<int> progress;

@@ -15,13 +15,13 @@
 namespace tavlo::testing {
 
 enum class Pattern {
-    Mixed,       // smooth areas and noise
-    Noise,       // random bytes
-    Ramp,        // a horizontal ramp: Sub writes it as constants
-    Stripes,     // rows that repeat the one above: Up writes zeros
-    Flat,        // one value everywhere
-    Dither,      // a few levels in a fine random mix: best left unfiltered
-    FourBands,   // bands that each suit another filter: best with all four
+    Mixed,      // smooth areas and noise
+    Noise,      // random bytes
+    Ramp,       // a horizontal ramp: Sub writes it as constants
+    Stripes,    // rows that repeat the one above: Up writes zeros
+    Flat,       // one value everywhere
+    Dither,     // a few levels in a fine random mix: best left unfiltered
+    FourBands,  // bands that each suit another filter: best with all four
 };
 
 struct PictureCase {
@@ -35,16 +35,20 @@ struct PictureCase {
 
 inline uint32_t SamplesPerPixel(uint8_t colourType) {
     switch (colourType) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
+        case 2:
+            return 3;
+        case 4:
+            return 2;
+        case 6:
+            return 4;
+        default:
+            return 1;
     }
 }
 
 // Fills the pictures' rows byte by byte; x counts bytes, not pixels.
 class PatternMaker {
-public:
+  public:
     PatternMaker(Pattern pattern, uint32_t rowBytes, uint32_t seed)
         : pattern_(pattern), random_(seed), walk_(rowBytes), above_(rowBytes), row_(rowBytes) {
         for (uint8_t& b : walk_) b = uint8_t(random_());
@@ -57,18 +61,25 @@ public:
         return row_;
     }
 
-private:
+  private:
     uint8_t Noise(uint32_t levels) { return uint8_t(random_() % levels); }
 
     uint8_t Byte(uint32_t x, uint32_t y, uint8_t left) {
         switch (pattern_) {
-            case Pattern::Mixed: return (x / 11 + y / 5) % 3 == 0 ? Noise(256) : uint8_t(x * 3 + y * 2);
-            case Pattern::Noise: return Noise(256);
-            case Pattern::Ramp: return uint8_t(x * 5);
-            case Pattern::Stripes: return uint8_t((x * 37) ^ (x >> 3) * 11);
-            case Pattern::Flat: return 0x5A;
-            case Pattern::Dither: return uint8_t(Noise(4) * 0x11);
-            case Pattern::FourBands: return BandByte(x, y, left);
+            case Pattern::Mixed:
+                return (x / 11 + y / 5) % 3 == 0 ? Noise(256) : uint8_t(x * 3 + y * 2);
+            case Pattern::Noise:
+                return Noise(256);
+            case Pattern::Ramp:
+                return uint8_t(x * 5);
+            case Pattern::Stripes:
+                return uint8_t((x * 37) ^ (x >> 3) * 11);
+            case Pattern::Flat:
+                return 0x5A;
+            case Pattern::Dither:
+                return uint8_t(Noise(4) * 0x11);
+            case Pattern::FourBands:
+                return BandByte(x, y, left);
         }
         return 0;
     }
@@ -76,10 +87,14 @@ private:
     // Bands of four rows that suit Sub, Up, Paeth and Average in turn.
     uint8_t BandByte(uint32_t x, uint32_t y, uint8_t left) {
         switch (y / 4 % 4) {
-            case 0: return uint8_t(x * slope_ + Noise(3));
-            case 1: return walk_[x] = uint8_t(walk_[x] + Noise(3) - 1);
-            case 2: return uint8_t((x + y) * 3 + Noise(3));
-            default: return uint8_t((left + above_[x]) / 2 + Noise(3));
+            case 0:
+                return uint8_t(x * slope_ + Noise(3));
+            case 1:
+                return walk_[x] = uint8_t(walk_[x] + Noise(3) - 1);
+            case 2:
+                return uint8_t((x + y) * 3 + Noise(3));
+            default:
+                return uint8_t((left + above_[x]) / 2 + Noise(3));
         }
     }
 
@@ -108,7 +123,8 @@ inline Bytes MakePicture(const PictureCase& c, uint32_t seed = 5) {
     file.Ihdr(c.Width, c.Height, c.Depth, c.ColourType);
     if (c.ColourType == 3) {
         Bytes palette;
-        for (int i = 0; i < 16; ++i) palette.insert(palette.end(), {uint8_t(i * 16), uint8_t(255 - i), 7});
+        for (int i = 0; i < 16; ++i)
+            palette.insert(palette.end(), {uint8_t(i * 16), uint8_t(255 - i), 7});
         file.Chunk("PLTE", palette);
     }
     file.Chunk("tEXt", {'k', 0, 'v'});

@@ -77,7 +77,8 @@ TEST(TrialRaceTest, ReportsInIndexOrderOnTheCallingThread) {
     for (int i = 0; i < kTrialCount; ++i) representatives[size_t(i)] = i & ~1;
     TrialRace race(representatives);
     std::thread worker([&] {
-        for (int trial = kTrialCount - 2; trial >= 0; trial -= 2) race.Complete(trial, uint64_t(1000 - trial));
+        for (int trial = kTrialCount - 2; trial >= 0; trial -= 2)
+            race.Complete(trial, uint64_t(1000 - trial));
     });
     const std::thread::id caller = std::this_thread::get_id();
     std::vector<int> reported;

@@ -53,7 +53,8 @@ Bytes SavedFilters(PngImage& image, int trial, uint32_t rowLength) {
     image.SaveToStream(stream);
     Bytes compressed;
     for (const auto& chunk : testing::SplitChunks(stream.Bytes())) {
-        if (chunk.Name == "IDAT") compressed.insert(compressed.end(), chunk.Data.begin(), chunk.Data.end());
+        if (chunk.Name == "IDAT")
+            compressed.insert(compressed.end(), chunk.Data.begin(), chunk.Data.end());
     }
     Bytes rows(size_t(image.Height()) * (rowLength + 1) + 1);
     uLongf size = uLongf(rows.size());
@@ -128,12 +129,15 @@ TEST(TrialChoicesTest, FiltersAreThoseTheEncoderWrites) {
             }
             for (int trial = 0; trial < kTrialCount; ++trial) {
                 Bytes have;
-                for (uint32_t row = 0; row < p.Rows->Height(); ++row) have.push_back(p.Choices->Filter(trial, row));
-                EXPECT_EQ(have, saved[size_t(trial)]) << c.Name << ", trial " << trial << ", " << bands << " bands";
+                for (uint32_t row = 0; row < p.Rows->Height(); ++row)
+                    have.push_back(p.Choices->Filter(trial, row));
+                EXPECT_EQ(have, saved[size_t(trial)])
+                    << c.Name << ", trial " << trial << ", " << bands << " bands";
                 // The representative is the lowest trial that writes the same filters.
                 const int representative = p.Choices->Representative(trial);
                 const auto first = std::find(saved.begin(), saved.end(), saved[size_t(trial)]);
-                EXPECT_EQ(representative, int(first - saved.begin())) << c.Name << ", trial " << trial;
+                EXPECT_EQ(representative, int(first - saved.begin()))
+                    << c.Name << ", trial " << trial;
             }
         }
     }
@@ -158,7 +162,8 @@ TEST(TrialChoicesTest, TrialsThatChooseAlikeShareOneMeasurement) {
         ASSERT_TRUE(testing::LoadPicture(image, testing::MakePicture(c.Picture)));
         const Prepared p = Prepare(image, 2);
         std::set<int> distinct;
-        for (int trial = 0; trial < kTrialCount; ++trial) distinct.insert(p.Choices->Representative(trial));
+        for (int trial = 0; trial < kTrialCount; ++trial)
+            distinct.insert(p.Choices->Representative(trial));
         EXPECT_EQ(distinct.size(), c.WantDistinct) << c.Picture.Name;
     }
 }
