@@ -209,9 +209,24 @@ def bmp_seeds():
     return seeds
 
 
+def gif_lzw_seeds():
+    """The image data of each GIF seed's first frame, behind the small header the
+    decoder target reads: width - 1, height - 1, depth and interlace flag."""
+    seeds = {}
+    cases = [(3, 2, 1, False), (9, 5, 4, False), (40, 30, 8, False), (7, 11, 3, True), (6, 4, 5, False)]
+    for width, height, bits, interlaced in cases:
+        indices = [(x * 7 + y * 3) % (1 << bits) for y in range(height) for x in range(width)]
+        data = bytes([max(2, bits)]) + sub_blocks(lzw_encode(indices, max(2, bits)), 31)
+        header = bytes([(width - 1) & 63, (height - 1) & 63, bits | (0x80 if interlaced else 0)])
+        seeds[f"frame_{width}x{height}_{bits}{'_interlaced' if interlaced else ''}"] = header + data
+    runs = [0] * (64 * 64)
+    seeds["table_full_64x64"] = bytes([63, 63, 2]) + bytes([2]) + sub_blocks(lzw_encode(runs, 2))
+    return seeds
+
+
 def main():
     out = sys.argv[1]
-    for target, seeds in (("gif", gif_seeds()), ("bmp", bmp_seeds())):
+    for target, seeds in (("gif", gif_seeds()), ("gif_lzw", gif_lzw_seeds()), ("bmp", bmp_seeds())):
         os.makedirs(os.path.join(out, target), exist_ok=True)
         for name, data in seeds.items():
             with open(os.path.join(out, target, name), "wb") as f:

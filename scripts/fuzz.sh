@@ -8,7 +8,7 @@
 #   -m  afterwards, merge what the run found into fuzz/corpus/TARGET with
 #       -merge=1, which keeps only inputs that add coverage (for developers;
 #       CI never changes the tree)
-# Targets: png gif bmp (default: all).
+# Targets: png gif gif_lzw bmp (default: all).
 #
 # A crash, a leak, a broken property, a timeout or going over the memory
 # limits fails the run; the input is left in BUILD_DIR/fuzz-artifacts/, to be
@@ -28,7 +28,7 @@ while getopts "t:b:m" option; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(png gif bmp)
+[ ${#targets[@]} -gt 0 ] || targets=(png gif gif_lzw bmp)
 
 # The readers may hold a picture of up to the smaller of 4 GiB and half the
 # physical memory (MaxPictureBytes); one allocation beyond that is a fault.
