@@ -4,7 +4,8 @@
 //    and whether both chose the same index);
 //  - the floor of the automatic mode: decoding the file plus one level-9
 //    deflate of the final filtered rows, the work no implementation can skip;
-//  - `tavlo FILE /o` run as a child process (wall time, peak memory) beside
+//  - `tavlo FILE /o` run as a child process (wall time, and peak memory as
+//    /usr/bin/time reports it) beside
 //    that floor and beside `optipng -o1` and `optipng -o2`, all on copies.
 // Times are medians of --repeat runs.
 //
@@ -93,7 +94,13 @@ struct ChildRun {
     bool Ok = false;
 };
 
-ChildRun RunChild(const std::vector<std::string>& arguments) {
+// The peak memory comes from /usr/bin/time, whose own small child execs the
+// program: a child forked from this process would count the pages it shares
+// with this one until its exec.
+ChildRun RunChild(const std::vector<std::string>& command, const fs::path& scratch) {
+    const std::string report = (scratch / "peak.txt").string();
+    std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%M", "-o", report};
+    arguments.insert(arguments.end(), command.begin(), command.end());
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -106,11 +113,15 @@ ChildRun RunChild(const std::vector<std::string>& arguments) {
     }
     if (pid < 0) return run;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return run;
+    if (waitpid(pid, &status, 0) != pid) return run;
     run.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.PeakMiB = double(usage.ru_maxrss) / 1024.0;
     run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    double kilobytes = 0;
+    if (std::FILE* file = std::fopen(report.c_str(), "r")) {
+        if (std::fscanf(file, "%lf", &kilobytes) != 1) kilobytes = 0;
+        std::fclose(file);
+    }
+    run.PeakMiB = kilobytes / 1024.0;
     return run;
 }
 
@@ -122,7 +133,7 @@ ChildRun MedianChild(int repeat, const fs::path& file, const fs::path& scratch,
     for (int i = 0; i < repeat; ++i) {
         const fs::path copy = scratch / file.filename();
         fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
-        const ChildRun run = RunChild(command(copy.string()));
+        const ChildRun run = RunChild(command(copy.string()), scratch);
         ok = ok && run.Ok;
         times.push_back(run.Seconds);
         peaks.push_back(run.PeakMiB);

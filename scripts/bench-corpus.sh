@@ -10,8 +10,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-$root/build-bench}
 repeats=${2:-3}
 
-# optipng is only a yardstick here, and ImageMagick draws the corpus.
-"$root/scripts/install-deps.sh" optipng imagemagick
+# optipng is only a yardstick here, ImageMagick draws the corpus and
+# /usr/bin/time measures peak memory.
+"$root/scripts/install-deps.sh" optipng imagemagick time
 "$root/scripts/build.sh" "$build_dir"
 
 corpus="$build_dir/bench-corpus"
