@@ -81,14 +81,15 @@ std::optional<int> FastFilterSearch(PngImage& image, const SearchProgress& progr
                                     int& reported) {
     const int idatIndex = SoleImageDataIndex(image);
     if (idatIndex < 0) return std::nullopt;
-    const TrialFile file = MeasureTrialFile(image, size_t(idatIndex));
+    const std::optional<TrialFile> file = MeasureTrialFile(image, size_t(idatIndex));
+    if (!file) return std::nullopt;
     auto& imageData = static_cast<IdatChunk&>(*image.Chunks[size_t(idatIndex)]);
     std::optional<SearchRows> rows = SearchRows::Prepare(image, imageData);
     if (!rows) return std::nullopt;
     rows->KeepRows(kMaxKeptRowBytes, SearchWorkerCount());
     const std::optional<TrialChoices> choices = TrialChoices::Score(*rows, SearchWorkerCount());
     if (!choices) return std::nullopt;
-    return RaceTrials(*rows, *choices, file, progress, reported);
+    return RaceTrials(*rows, *choices, *file, progress, reported);
 }
 
 }  // namespace

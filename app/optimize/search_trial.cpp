@@ -104,7 +104,7 @@ uint64_t TrialFile::SizeWith(uint64_t compressed) const {
     return FixedSize + compressed + kChunkOverhead * chunks;
 }
 
-TrialFile MeasureTrialFile(PngImage& image, size_t idatIndex) {
+std::optional<TrialFile> MeasureTrialFile(PngImage& image, size_t idatIndex) {
     TrialFile file;
     // As the saver: a chunk length stays below 2^31 and is never 0.
     file.ChunkSize = std::clamp<uint32_t>(image.IdatBufferSize, 1, 0x7FFFFFFF);
@@ -113,9 +113,15 @@ TrialFile MeasureTrialFile(PngImage& image, size_t idatIndex) {
     std::unique_ptr<Chunk> imageData = std::move(chunks[idatIndex]);
     chunks.erase(chunks.begin() + std::ptrdiff_t(idatIndex));
     CountingStream counter;
-    image.SaveToStream(counter);
+    bool saved = true;
+    try {
+        image.SaveToStream(counter);
+    } catch (const std::bad_alloc&) {
+        saved = false;
+    }
     // Taking one out left room for it: putting it back allocates nothing.
     chunks.insert(chunks.begin() + std::ptrdiff_t(idatIndex), std::move(imageData));
+    if (!saved) return std::nullopt;
     file.FixedSize = counter.Size();
     return file;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace tavlo {
 
@@ -25,10 +26,10 @@ struct TrialFile {
 };
 
 // Saves the image without its image data chunk (at list index idatIndex) to
-// count the rest; the chunk is back in its place afterwards. Like any save,
-// this writes the header first, which is what turns a 2-bit picture into a
-// 4-bit one.
-TrialFile MeasureTrialFile(PngImage& image, size_t idatIndex);
+// count the rest; the chunk is back in its place afterwards, whatever
+// happens. Like any save, this writes the header first, which is what turns
+// a 2-bit picture into a 4-bit one. Nothing when memory is short.
+std::optional<TrialFile> MeasureTrialFile(PngImage& image, size_t idatIndex);
 
 enum class TrialOutcome { Complete, Abandoned, Failed };
 
