@@ -37,6 +37,8 @@ memory_kib=$(awk '/^MemTotal:/ { print $2 }' /proc/meminfo)
 malloc_limit_mb=$(( memory_kib / 2 / 1024 ))
 [ "$malloc_limit_mb" -le 4096 ] || malloc_limit_mb=4096
 rss_limit_mb=2048
+# Inputs kept in the repository are cut to this; it keeps the corpus small.
+merge_max_len=4096
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -86,13 +88,22 @@ for target in "${targets[@]}"; do
     continue
   fi
   if [ $merge -eq 1 ]; then
+    # Only what adds coverage beyond the other seeds (regressions, test
+    # pictures) is kept; those are in the repository already.
     merged=$(mktemp -d)
-    "$fuzzer" -merge=1 -max_len=65536 -rss_limit_mb=$rss_limit_mb -malloc_limit_mb="$malloc_limit_mb" \
-      "$merged" "$root/fuzz/corpus/$target" "$work" >/dev/null 2>&1
+    for seed in "${seeds[@]:1}"; do
+      find "$seed" -type f -exec cp {} "$merged"/ \;
+    done
+    ls "$merged" | sort >"$merged.base"
+    "$fuzzer" -merge=1 -max_len=$merge_max_len -rss_limit_mb=$rss_limit_mb \
+      -malloc_limit_mb="$malloc_limit_mb" "$merged" "$root/fuzz/corpus/$target" "$work" >/dev/null 2>&1
     rm -f "$root/fuzz/corpus/$target"/*
-    cp "$merged"/* "$root/fuzz/corpus/$target"/
-    rm -rf "$merged"
-    echo "fuzz $target: corpus now $(ls "$root/fuzz/corpus/$target" | wc -l) files, $(du -sk "$root/fuzz/corpus/$target" | cut -f1) KiB"
+    ls "$merged" | sort | comm -13 "$merged.base" - | while read -r name; do
+      cp "$merged/$name" "$root/fuzz/corpus/$target/"
+    done
+    rm -rf "$merged" "$merged.base"
+    echo "fuzz $target: corpus now $(ls "$root/fuzz/corpus/$target" | wc -l) files," \
+      "$(cat "$root/fuzz/corpus/$target"/* | wc -c) bytes"
   fi
 done
 exit $status
