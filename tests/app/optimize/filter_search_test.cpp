@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -166,6 +167,27 @@ TEST(FilterSearchTest, AgreesWithThePlainLoopOnEveryKindOfPicture) {
         }
         ExpectProgressInOrder(progress, c.Picture.Name);
     }
+}
+
+TEST(FilterSearchTest, AgreesWithThePlainLoopOnTheConformanceSuite) {
+    // Every colour type, depth and size the suite has, interlaced ones too
+    // (the search writes them without interlacing); damaged files ("x...")
+    // do not load and are left out.
+    const std::filesystem::path suite = std::filesystem::path(TAVLO_TEST_DATA_DIR) / "pngsuite";
+    int searched = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(suite)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".png" || name[0] == 'x') continue;
+        PngImage fast, plain;
+        fast.LoadFromFile(entry.path().string());
+        plain.LoadFromFile(entry.path().string());
+        if (fast.ErrorCode != NoError) continue;
+        StripChunks(fast);
+        StripChunks(plain);
+        EXPECT_EQ(FilterSearch(fast), PlainFilterSearch(plain)) << name;
+        ++searched;
+    }
+    EXPECT_GE(searched, 100);
 }
 
 TEST(FilterSearchTest, PicturesWithoutRowsOrColumns) {
