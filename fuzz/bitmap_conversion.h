@@ -1,7 +1,8 @@
 #pragma once
 
 // What the application does with a GIF or BMP picture once it is a bitmap:
-// turn it into a PNG image and encode it. Shared by the GIF and BMP targets.
+// turn it into a PNG image and save it. The saved file must read back as
+// the picture that was converted. Shared by the GIF and BMP targets.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "platform/bitmap.h"
 #include "platform/memory_stream.h"
 #include "png/ihdr_chunk.h"
+#include "png/picture_compare.h"
 #include "png/png_image.h"
 
 namespace tavlo::fuzz {
@@ -27,11 +29,27 @@ inline void ConvertAndEncode(const Bitmap& bitmap) {
         Fail("a %dx%d bitmap converted to %ux%u", bitmap.Width(), bitmap.Height(), header->Width,
              header->Height);
     }
+    if (!header->Bits)
+        Fail("a %dx%d bitmap converted without pixels", bitmap.Width(), bitmap.Height());
     if (!SmallEnoughToEncode(uint64_t(header->RowStride) * header->Height)) return;
     image.CompressionLevel = 1;
     image.Filters = kFilterSub | kFilterPaeth;
-    CountingStream sink;
-    image.SaveToStream(sink);
+    MemoryStream saved;
+    image.SaveToStream(saved);
+    // A BMP may be wider or taller than the 65535 pixels the PNG reader
+    // takes; such a picture is saved but cannot be read back here.
+    if (header->Width > 65535 || header->Height > 65535) return;
+    PngImage reloaded;
+    MemoryReadStream output(saved.Bytes());
+    reloaded.LoadFromStream(output);
+    if (reloaded.ErrorCode != NoError) {
+        Fail("a %dx%d picture of %d bits, converted and saved, does not load again (error %d)",
+             bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(), int(reloaded.ErrorCode));
+    }
+    if (!HoldsWrittenPicture(image, reloaded)) {
+        Fail("a %dx%d picture of %d bits, converted and saved, reloads with other pixels",
+             bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel());
+    }
 }
 
 }  // namespace tavlo::fuzz
