@@ -44,11 +44,16 @@ std::unique_ptr<Chunk> MakeChunkOfKind(ChunkKind kind, PngImage* owner) {
 // Where CreateChunk puts a chunk of this kind; -1 when the kind may not be added.
 int PlacementOf(ChunkKind kind, const PngImage& image) {
     const int count = int(image.Chunks.size());
+    // A file may hold any number of text, time and unknown chunks, so their
+    // place must not cost a pass over the list each (a small file of empty
+    // chunks would take hours). "IEND" only ever stands last: it is added at
+    // the end and every other chunk goes before it. So the last chunk says it.
+    if (kind == UnknownKind || kind == TextKind || kind == TimeKind)
+        return count > 0 && image.Chunks.back()->Name == "IEND" ? count - 1 : count;
     const int ihdrOrStart = image.HasHeader() ? 1 : 0;
     const int plte = image.IndexOfChunk("PLTE");
     const int idat = image.IndexOfChunk("IDAT");
     const int gama = image.IndexOfChunk("gAMA");
-    const int iend = image.IndexOfChunk("IEND");
     switch (kind) {
         case IhdrKind: return image.HasHeader() ? -1 : 0;
         case IendKind: return count > 0 && image.Chunks.back()->Name == "IEND" ? -1 : count;
@@ -67,7 +72,7 @@ int PlacementOf(ChunkKind kind, const PngImage& image) {
             if (gama >= 0) return gama + 1;
             if (plte >= 0) return plte + 1;
             return idat >= 0 ? idat + 1 : ihdrOrStart;
-        default: return iend >= 0 ? iend : count;
+        default: return count;
     }
 }
 
