@@ -18,12 +18,6 @@ using testing::kTinyGreyRows;
 using testing::PngFileBuilder;
 using testing::SplitChunks;
 
-std::vector<std::string> NamesOf(const PngImage& image) {
-    std::vector<std::string> names;
-    for (const auto& chunk : image.Chunks) names.push_back(chunk->Name);
-    return names;
-}
-
 struct LoadResult {
     bool result;
     uint8_t error;
@@ -140,7 +134,7 @@ TEST(ChunkPlacementTest, TypicalFileIsHeldInPlacementOrder) {
                      .Build();
     PngImage image;
     ASSERT_EQ(Load(image, file).error, NoError);
-    EXPECT_EQ(NamesOf(image),
+    EXPECT_EQ(testing::ChunkNames(image),
               (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "gAMA", "tRNS", "tEXt", "IEND"}));
 }
 
@@ -159,7 +153,7 @@ TEST(ChunkPlacementTest, DroppedSkippedAndKeptChunks) {
                      .Build();
     PngImage image;
     ASSERT_EQ(Load(image, file).error, NoError);
-    EXPECT_EQ(NamesOf(image), (std::vector<std::string>{"IHDR", "IDAT", "Abcd", "tIME", "tIME",
+    EXPECT_EQ(testing::ChunkNames(image), (std::vector<std::string>{"IHDR", "IDAT", "Abcd", "tIME", "tIME",
                                                          "gama", "IEND"}));
 }
 
@@ -175,7 +169,7 @@ TEST(CreateChunkTest, PlacementRulesOnAnEmptyAndAFullList) {
     ASSERT_NE(create(image, "PLTE"), nullptr);
     ASSERT_NE(create(image, "gAMA"), nullptr);
     ASSERT_NE(create(image, "zzzz"), nullptr);
-    EXPECT_EQ(NamesOf(image), (std::vector<std::string>{"IHDR", "PLTE", "gAMA", "IDAT", "tRNS",
+    EXPECT_EQ(testing::ChunkNames(image), (std::vector<std::string>{"IHDR", "PLTE", "gAMA", "IDAT", "tRNS",
                                                          "zzzz", "IEND"}));
     for (const char* refused : {"IHDR", "IEND", "IDAT", "PLTE", "gAMA", "tRNS"}) {
         EXPECT_EQ(create(image, refused), nullptr) << refused;

@@ -24,12 +24,6 @@ Bitmap Picture(uint16_t bitsPerPixel, int32_t height = 2) {
     return bitmap;
 }
 
-std::vector<std::string> ChunkNames(const PngImage& image) {
-    std::vector<std::string> names;
-    for (const auto& chunk : image.Chunks) names.push_back(chunk->Name);
-    return names;
-}
-
 struct ConversionCase {
     uint16_t bitsPerPixel;
     uint8_t colourType;
@@ -55,7 +49,7 @@ TEST_P(ConvertFromBitmapTest, DepthChoosesPaletteOrTruecolour) {
     const std::vector<std::string> want =
         c.paletteEntries ? std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}
                          : std::vector<std::string>{"IHDR", "IDAT", "IEND"};
-    EXPECT_EQ(ChunkNames(image), want);
+    EXPECT_EQ(testing::ChunkNames(image), want);
 
     // Saved and read back, the picture is the same, palette entries and all.
     MemoryStream saved;

@@ -89,6 +89,13 @@ inline std::vector<RawChunk> SplitChunks(const Bytes& png) {
     return chunks;
 }
 
+// The names of an image's chunks, in list order.
+inline std::vector<std::string> ChunkNames(const PngImage& image) {
+    std::vector<std::string> names;
+    for (const auto& chunk : image.Chunks) names.push_back(chunk->Name);
+    return names;
+}
+
 // The filtered rows of a 1 x 1 8-bit grey picture (filter None, grey 0x80).
 inline const Bytes kTinyGreyRows = {0, 0x80};
 

@@ -20,12 +20,6 @@ using testing::Pattern;
 using testing::PictureCase;
 using testing::PngFileBuilder;
 
-std::vector<std::string> NamesOf(const PngImage& image) {
-    std::vector<std::string> names;
-    for (const auto& chunk : image.Chunks) names.push_back(chunk->Name);
-    return names;
-}
-
 void Load(PngImage& image, const Bytes& file) {
     MemoryReadStream stream(file);
     image.LoadFromStream(stream);
@@ -61,7 +55,7 @@ TEST(StripChunksTest, KeepsOnlyCriticalChunksInOrder) {
                     .Iend()
                     .Build());
     StripChunks(image);
-    EXPECT_EQ(NamesOf(image), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    EXPECT_EQ(testing::ChunkNames(image), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
     PngImage empty;
     StripChunks(empty);
     EXPECT_TRUE(empty.Chunks.empty());
