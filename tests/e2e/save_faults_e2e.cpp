@@ -86,6 +86,7 @@ Bytes NoisePng() {
 // What a limit or signal is set to in the program before it starts.
 struct ChildSetup {
     std::optional<rlim_t> fileSizeLimit;
+    int errorPipe = -1;  // standard error goes here when set
 };
 
 pid_t Start(const fs::path& file, const ChildSetup& setup = {}) {
@@ -95,7 +96,12 @@ pid_t Start(const fs::path& file, const ChildSetup& setup = {}) {
     const int null = ::open("/dev/null", O_RDWR);
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
-    if (!std::getenv("TAVLO_E2E_VERBOSE")) ::dup2(null, STDERR_FILENO);
+    if (setup.errorPipe >= 0) {
+        // A pipe, which neither a file size limit nor a full disk stops.
+        ::dup2(setup.errorPipe, STDERR_FILENO);
+    } else if (!std::getenv("TAVLO_E2E_VERBOSE")) {
+        ::dup2(null, STDERR_FILENO);
+    }
     // No display: the automatic mode must neither need one nor wait for one.
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
@@ -122,6 +128,23 @@ int Wait(pid_t pid) {
         if (errno != EINTR) Fail(std::string("waitpid: ") + std::strerror(errno));
     }
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// Runs the program to its end; gives its exit status and what it wrote to
+// standard error (a message is short enough for the pipe's buffer).
+int RunCapturingMessages(const fs::path& file, ChildSetup setup, std::string& messages) {
+    int ends[2];
+    if (::pipe(ends) != 0) Fail(std::string("pipe: ") + std::strerror(errno));
+    setup.errorPipe = ends[1];
+    const pid_t pid = Start(file, setup);
+    ::close(ends[1]);
+    const int status = Wait(pid);
+    char buffer[4096];
+    messages.clear();
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        messages.append(buffer, size_t(got));
+    ::close(ends[0]);
+    return status;
 }
 
 // Temporary files of interrupted saves beside the file; anything else in the
@@ -300,7 +323,10 @@ int FileSizeLimitTest() {
 
     for (rlim_t limit : {rlim_t(0), rlim_t(replaced.size() / 2), rlim_t(replaced.size() - 1)}) {
         WriteAll(file, original);
-        const int status = Wait(Start(file, {limit}));
+        std::string messages;
+        const int status = RunCapturingMessages(file, {limit, -1}, messages);
+        const bool told = !messages.empty();
+        if (!told) Fail("a save that could not be written failed without a message");
         if (status <= 0)
             Fail("a save that could not be written did not fail (status " + std::to_string(status) +
                  ")");
@@ -344,7 +370,9 @@ int FullDiskTest() {
             filler.write(reinterpret_cast<const char*>(block.data()),
                          std::streamsize(block.size()));
     }
-    const int status = Wait(Start(file));
+    std::string messages;
+    const int status = RunCapturingMessages(file, {}, messages);
+    const bool told = !messages.empty();
     const Bytes have = ReadAll(file);
     fs::remove(folder / "filler");
     std::vector<fs::path> temporaries = TemporaryFilesBeside(file);
@@ -355,6 +383,7 @@ int FullDiskTest() {
     if (have != original)
         Fail("a save onto a full disk changed the file: " + Describe(have, original, replaced));
     if (!temporaries.empty()) Fail("a save onto a full disk left a temporary file");
+    if (!told) Fail("a save onto a full disk failed without a message");
     std::printf("a save onto a full disk failed and left the original\n");
     return 0;
 }
