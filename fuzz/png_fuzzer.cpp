@@ -45,15 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image.ErrorCode != tavlo::NoError || !header) return 0;
     if (!tavlo::fuzz::SmallEnoughToEncode(uint64_t(header->RowStride) * header->Height)) return 0;
 
-    // A grey picture is shown through its grey levels, which the image data
-    // loader sets over any palette that came before; a stray PLTE chunk
-    // after the image data paints it until the next load. Only the levels
-    // are the picture, so the stray chunk is not carried along.
-    if (header->ColourType == 0 || header->ColourType == 4) {
-        const int palette = image.IndexOfChunk("PLTE");
-        if (palette >= 0) image.Chunks.erase(image.Chunks.begin() + palette);
-    }
-
     // As the application does after a load: the image data chunk trades
     // places with the chunk before the last, so that gAMA is written ahead
     // of the pixels and a reader applies it to them.

@@ -79,7 +79,10 @@ bool HoldsWrittenPicture(const PngImage& written, const PngImage& readBack) {
     const IhdrChunk* b = readBack.Header();
     if (!a || !b || !SameFormat(*a, *b)) return false;
     const ColourMap map = RoundTripMap(written, readBack);
-    if (!SamePalette(written, readBack, map)) return false;
+    // A grey picture shows through its grey levels, which the reader sets
+    // over any palette that came before; a stray PLTE chunk is no part of it.
+    const bool grey = a->ColourType == 0 || a->ColourType == 4;
+    if (!grey && !SamePalette(written, readBack, map)) return false;
     if (a->Width == 0 || a->Height == 0) return true;
     return a->Bits && b->Bits && SamePixels(*a, *b, map);
 }
