@@ -20,11 +20,18 @@ inline void ConvertAndEncode(const Bitmap& bitmap) {
     PngImage image;
     image.ConvertFromBitmap(bitmap);
     const IhdrChunk* header = image.Header();
+    // Wider or taller than a PNG header here allows: refused, since the saved
+    // file could never be read back.
+    const uint32_t rows = uint32_t(std::abs(int64_t(bitmap.Height())));
+    if (uint32_t(bitmap.Width()) > kMaxPngSide || rows > kMaxPngSide) {
+        if (image.ErrorCode != SizeExceedsRange)
+            Fail("a %dx%d bitmap was not refused", bitmap.Width(), bitmap.Height());
+        return;
+    }
     if (image.ErrorCode != NoError || !header) {
         Fail("a %dx%d bitmap of %d bits did not convert (error %d)", bitmap.Width(),
              bitmap.Height(), bitmap.BitsPerPixel(), int(image.ErrorCode));
     }
-    const uint32_t rows = uint32_t(std::abs(int64_t(bitmap.Height())));
     if (header->Width != uint32_t(bitmap.Width()) || header->Height != rows) {
         Fail("a %dx%d bitmap converted to %ux%u", bitmap.Width(), bitmap.Height(), header->Width,
              header->Height);
@@ -36,9 +43,6 @@ inline void ConvertAndEncode(const Bitmap& bitmap) {
     image.Filters = kFilterSub | kFilterPaeth;
     MemoryStream saved;
     image.SaveToStream(saved);
-    // A BMP may be wider or taller than the 65535 pixels the PNG reader
-    // takes; such a picture is saved but cannot be read back here.
-    if (header->Width > 65535 || header->Height > 65535) return;
     PngImage reloaded;
     MemoryReadStream output(saved.Bytes());
     reloaded.LoadFromStream(output);

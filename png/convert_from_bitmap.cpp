@@ -28,12 +28,14 @@ void PngImage::ConvertFromBitmap(const Bitmap& bitmap) {
     auto* plte = palette ? static_cast<PlteChunk*>(CreateChunk(*this, kPlteName)) : nullptr;
     CreateChunk(*this, kIdatName);
     CreateChunk(*this, kIendName);
-    header->CopyBitmapPixels(bitmap);
+    // A picture we could not hold, or could not read back once saved as a PNG
+    // file, is refused instead of being taken as an empty picture.
+    if (!header->CopyBitmapPixels(bitmap)) ErrorCode = SizeExceedsRange;
     // Every entry the depth can address is written, used or not.
     if (plte) plte->EntryCount = 1u << bitmap.BitsPerPixel();
 }
 
-void IhdrChunk::CopyBitmapPixels(const Bitmap& bitmap) {
+bool IhdrChunk::CopyBitmapPixels(const Bitmap& bitmap) {
     Width = uint32_t(bitmap.Width());
     Height = uint32_t(std::abs(bitmap.Height()));
     const bool palette = MakesPaletteImage(bitmap);
@@ -42,9 +44,11 @@ void IhdrChunk::CopyBitmapPixels(const Bitmap& bitmap) {
     CompressionMethod = 0;
     FilterMethod = 0;
     InterlaceMethod = 0;
+    if (Width > kMaxPngSide || Height > kMaxPngSide || !CreateImageBuffer()) return false;
     // The read-out asks for the held layout, bottom-up; a bitmap that cannot
     // give it leaves the zero-filled picture.
-    if (CreateImageBuffer()) bitmap.ReadPixels(BitmapInfo, Bits);
+    bitmap.ReadPixels(BitmapInfo, Bits);
+    return true;
 }
 
 }  // namespace tavlo

@@ -31,7 +31,7 @@ bool IsValidDepthForType(uint8_t colourType, uint8_t bitDepth) {
 }
 
 PngErrorCode ValidateHeader(const IhdrChunk& header) {
-    if (header.Width > 65535 || header.Height > 65535) return SizeExceedsRange;
+    if (header.Width > kMaxPngSide || header.Height > kMaxPngSide) return SizeExceedsRange;
     if (header.CompressionMethod != 0) return UnknownCompression;
     if (header.InterlaceMethod > 1) return UnknownInterlaceMethod;
     if (!IsValidDepthForType(header.ColourType, header.BitDepth)) return InvalidIhdr;

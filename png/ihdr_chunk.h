@@ -11,6 +11,9 @@ namespace tavlo {
 class Bitmap;
 class Stream;
 
+// The largest width and height a header may give.
+constexpr uint32_t kMaxPngSide = 65535;
+
 // The header chunk. It also owns the decoded picture (the image buffer):
 // a bottom-up bitmap section of 1, 4, 8 or 24 bits per pixel with rows
 // padded to 4 bytes, its 256-entry palette in BitmapInfo, and for colour
@@ -23,8 +26,9 @@ public:
     // Returns false, with no buffer, when the picture is too large to hold.
     bool CreateImageBuffer();
     void FreeImageBuffer();
-    // Fills the header fields and the buffer from a bitmap (conversion of GIF and BMP pictures).
-    void CopyBitmapPixels(const Bitmap& bitmap);
+    // Fills the header fields and the buffer from a bitmap (conversion of GIF
+    // and BMP pictures); false when the picture is too large to hold.
+    bool CopyBitmapPixels(const Bitmap& bitmap);
 
     bool HasPalette = false;
     tavlo::BitmapInfo BitmapInfo;

@@ -60,7 +60,8 @@ public:
     bool SaveToFile(const std::string& path);
     void LoadFromResource(std::string_view name);
 
-    // Makes a palette or truecolour picture from a bitmap; ErrorCode is NoError afterwards.
+    // Makes a palette or truecolour picture from a bitmap. ErrorCode is NoError
+    // afterwards, or SizeExceedsRange for a picture too large to hold or to save.
     void ConvertFromBitmap(const Bitmap& bitmap);
 
     // Puts the held pixels down as they are, ignoring transparency.

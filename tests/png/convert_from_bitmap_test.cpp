@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -132,6 +133,17 @@ TEST(ConvertFromBitmapPixelsTest, ReplacesAFailedLoadAndKeepsTheSettings) {
     EXPECT_EQ(image.Filters, kFilterPaeth);
     EXPECT_EQ(image.GammaTable[5], 5);
     EXPECT_EQ(image.FindChunk("gAMA"), nullptr);
+}
+
+TEST(ConvertFromBitmapPixelsTest, PictureWiderThanAPngHeaderAllowsIsRefused) {
+    // Saved, such a picture would be a PNG file that no load here accepts.
+    for (const auto& [width, height] : {std::pair{65536, 1}, std::pair{1, -65536}}) {
+        Bitmap bitmap;
+        ASSERT_TRUE(bitmap.Create(width, height, 1));
+        PngImage image;
+        image.ConvertFromBitmap(bitmap);
+        EXPECT_EQ(image.ErrorCode, SizeExceedsRange) << width << " x " << height;
+    }
 }
 
 }  // namespace
