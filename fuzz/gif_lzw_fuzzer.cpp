@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frame.Height = (data[1] & 63) + 1;
     frame.ColorBits = uint8_t((data[2] & 15) % 9);
     frame.Interlaced = (data[2] & 0x80) != 0;
-    frame.Palette.Count = frame.ColorBits ? 1 << frame.ColorBits : 0;
+    frame.SetPalette({frame.ColorBits ? 1 << frame.ColorBits : 0, {}});
     frame.Data.assign(data + 3, data + size);
 
     tavlo::Bitmap first, second;

@@ -27,7 +27,7 @@ std::array<RgbQuad, 256> FrameColorTable(const GifPalette& palette) {
     table.fill({0x80, 0x80, 0x80, 0x80});
     const int32_t count = palette.Count == 0 ? 256 : palette.Count;
     for (int32_t i = 0; i < count && i < 256; ++i) {
-        const GifRgb& entry = palette.Entries[size_t(i)];
+        const GifRgb entry = palette.Entry(i);
         table[size_t(i)] = {entry.Blue, entry.Green, entry.Red, 0};
     }
     return table;
@@ -48,7 +48,7 @@ bool MakeIndexedFrameBitmap(const GifFrame& frame, Bitmap& bitmap, bool& damaged
         return false;
     }
     if (!bitmap.Create(frame.Width, frame.Height, bitsPerPixel)) return false;
-    bitmap.Colors() = FrameColorTable(frame.Palette);
+    bitmap.Colors() = FrameColorTable(frame.Palette());
     PixelWriter writer(frame.Width, frame.Height, bitsPerPixel, bitmap.Stride(), frame.Interlaced,
                        bitmap.Bits());
     damaged = DecodeLzw(frame.Data, frame.ColorBits, writer);

@@ -49,7 +49,12 @@ std::optional<GifExtension> ReadExtension(Stream& stream, uint8_t label) {
         default: ReadSubBlocks(stream, nullptr); return std::nullopt;
     }
     stream.Read(extension.Fixed.data(), fixedBytes);
-    if (extension.Kind != GraphicControlExtension) ReadSubBlocks(stream, &extension.SubBlocks);
+    if (extension.Kind != GraphicControlExtension) {
+        ReadSubBlocks(stream, &extension.SubBlocks);
+        // Extensions wait for their image and stay with it; spare room left
+        // by the vector's growth would double what each sub-block costs.
+        extension.SubBlocks.shrink_to_fit();
+    }
     return extension;
 }
 

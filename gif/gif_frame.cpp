@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <utility>
 
 #include "gif/frame_bitmap.h"
 #include "gif/gif_image.h"
@@ -20,10 +22,20 @@ constexpr uint8_t kTransparentFlag = 0x01;
 const Bitmap* GifFrame::FrameBitmap() {
     if (!bitmapTried_) {
         bitmapTried_ = true;
-        bitmapMade_ = MakeFrameBitmap(*this, bitmap_);
+        auto bitmap = std::make_unique<Bitmap>();
+        if (MakeFrameBitmap(*this, *bitmap)) bitmap_ = std::move(bitmap);
         if (Damaged && Owner) Owner->Damaged = true;
     }
-    return bitmapMade_ ? &bitmap_ : nullptr;
+    return bitmap_.get();
+}
+
+const GifPalette& GifFrame::Palette() const {
+    return globalPalette_ ? *globalPalette_ : ownPalette_;
+}
+
+void GifFrame::SetPalette(GifPalette palette) {
+    ownPalette_ = std::move(palette);
+    globalPalette_ = nullptr;
 }
 
 void GifFrame::ReadContents(Stream& stream, const GifPalette& globalPalette) {
@@ -40,9 +52,11 @@ void GifFrame::ReadContents(Stream& stream, const GifPalette& globalPalette) {
     LocalPalette = (DescriptorFlags & kLocalTableFlag) != 0;
     if (LocalPalette) {
         ColorBits = uint8_t((DescriptorFlags & 7) + 1);
-        ReadPalette(stream, 1 << ColorBits, Palette);
+        ReadPalette(stream, 1 << ColorBits, ownPalette_);
+        globalPalette_ = nullptr;
     } else {
-        Palette = globalPalette;
+        ownPalette_ = {};
+        globalPalette_ = &globalPalette;
     }
     CopyDataBlocks(stream);
     ApplyGraphicControls();
@@ -79,9 +93,9 @@ void GifFrame::ApplyGraphicControls() {
         const int32_t index = extension.Fixed[4];
         if ((flags & kTransparentFlag) == 0) {
             TransparentColor = ColorNone;
-        } else if (index < Palette.Count) {
+        } else if (index < Palette().Count) {
             TransparentIndex = index;
-            TransparentColor = Palette.Color(index);
+            TransparentColor = Palette().Color(index);
             Transparent = true;
         }
         Delay = uint16_t(std::max<uint32_t>(Delay, delay));

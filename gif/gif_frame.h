@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gif/gif_extension.h"
@@ -13,7 +14,10 @@ class GifImage;
 class Stream;
 
 // One image of a GIF file, with its compressed data kept as it lies in the
-// file until its bitmap is first asked for.
+// file until its bitmap is first asked for. A frame may take a dozen bytes of
+// file and a file may hold any number of them, so a frame holds nothing of
+// fixed size beyond its own fields: no bitmap until one is asked for, and no
+// copy of the global colour table.
 class GifFrame {
 public:
     explicit GifFrame(GifImage* owner) : Owner(owner) {}
@@ -25,8 +29,15 @@ public:
     const Bitmap* FrameBitmap();
 
     // Reads the image descriptor, the local colour table and the image data
-    // after a "," introducer; the global palette stands in for a missing local one.
+    // after a "," introducer; the global palette stands in for a missing local
+    // one and is referred to, not copied, so it must outlive the frame.
     void ReadContents(Stream& stream, const GifPalette& globalPalette);
+
+    // The colour table in use: the frame's local table when it has one, else
+    // the owner's global table, read exactly as a copy of it would be.
+    const GifPalette& Palette() const;
+    // Gives the frame a table of its own, in place of the global one.
+    void SetPalette(GifPalette palette);
 
     GifImage* Owner;
     // The minimum code size byte, then each sub-block with its length byte.
@@ -35,7 +46,6 @@ public:
     int32_t Height = 0;
     uint8_t DescriptorFlags = 0;
     uint8_t ColorBits = 0;  // depth of the colour table in use; 0 without one
-    GifPalette Palette;
     // The graphic control and comment extensions that came before this image.
     std::vector<GifExtension> Extensions;
     int32_t Left = 0;
@@ -54,9 +64,14 @@ private:
     void CopyDataBlocks(Stream& stream);
     void ApplyGraphicControls();
 
-    Bitmap bitmap_;
+    // The global table in use, which belongs to the owner and outlives the
+    // frame; null when the frame has a table of its own (or none at all).
+    const GifPalette* globalPalette_ = nullptr;
+    // Left empty while the global table is in use.
+    GifPalette ownPalette_;
+    // Null until made, and stays null when it cannot be made.
+    std::unique_ptr<Bitmap> bitmap_;
     bool bitmapTried_ = false;
-    bool bitmapMade_ = false;
 };
 
 }  // namespace tavlo

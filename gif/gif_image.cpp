@@ -163,6 +163,8 @@ void GifImage::ReadImage(Stream& stream, std::vector<GifExtension> pending, uint
     frame->Index = FrameCount();
     if (GlobalPalette.Count > 0) frame->ColorBits = ColorBitsOf(GlobalPalette.Count);
     frame->Extensions = std::move(pending);
+    // The run's vector grew by doubling; the frame keeps only what it holds.
+    frame->Extensions.shrink_to_fit();
     frame->ReadContents(stream, GlobalPalette);
     Frames.push_back(std::move(frame));
     introducer = NextIntroducer(stream);

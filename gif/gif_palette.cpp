@@ -1,5 +1,7 @@
 #include "gif/gif_palette.h"
 
+#include <array>
+
 #include "platform/stream.h"
 
 namespace tavlo {
@@ -7,6 +9,7 @@ namespace tavlo {
 void ReadPalette(Stream& stream, int32_t count, GifPalette& palette) {
     palette = {};
     palette.Count = count;
+    palette.Entries.resize(size_t(count));
     std::array<uint8_t, 256 * 3> bytes{};
     stream.Read(bytes.data(), size_t(count) * 3);
     for (int32_t i = 0; i < count; ++i)

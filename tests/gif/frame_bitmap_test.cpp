@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "gif/gif_frame.h"
 #include "gif/gif_test_support.h"
@@ -20,9 +21,11 @@ std::unique_ptr<GifFrame> MakeFrame(int32_t width, int32_t height, uint8_t color
     frame->Width = width;
     frame->Height = height;
     frame->ColorBits = colorBits;
-    frame->Palette.Count = colorBits ? 1 << colorBits : 0;
-    for (int32_t i = 0; i < frame->Palette.Count; ++i)
-        frame->Palette.Entries[size_t(i)] = {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i)};
+    GifPalette palette;
+    palette.Count = colorBits ? 1 << colorBits : 0;
+    for (int32_t i = 0; i < palette.Count; ++i)
+        palette.Entries.push_back({uint8_t(i), uint8_t(2 * i), uint8_t(3 * i)});
+    frame->SetPalette(std::move(palette));
     frame->Data = std::move(data);
     return frame;
 }

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -112,7 +116,7 @@ TEST_P(UnfinishedFrameEdgeTest, OnlyLargeUnfinishedFramesAreRefused) {
     frame->Width = kWidth;
     frame->Height = c.height;
     frame->ColorBits = 2;
-    frame->Palette.Count = 4;
+    frame->SetPalette({4, std::vector<GifRgb>(4)});
     frame->Data = c.complete ? SolidData(uint64_t(kWidth) * c.height) : test::LiteralData({1, 2});
     Bitmap bitmap;
     bool damaged = false;
@@ -139,6 +143,91 @@ TEST(UnfinishedFrameTest, SmallDamagedFramesStillGiveTheirPicture) {
     EXPECT_EQ(bitmap->Width(), 1000);
     EXPECT_EQ(bitmap->BitsPerPixel(), 24);
 }
+
+// A frame may take a dozen bytes of file, so what a frame holds once loaded
+// must stay within a small multiple of its bytes: a file of many tiny frames
+// must not make the reader hold far more than the file. Resident memory
+// before and after the load tells what the frames hold. Memory that earlier
+// tests freed is handed back first, so that reusing it cannot hide growth.
+uint64_t ResidentBytes() {
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return uint64_t(resident) * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// AddressSanitizer pads every allocation and shadows it, which about doubles
+// what small blocks cost.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t kHeldPerFileByte = 40;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr uint64_t kHeldPerFileByte = 40;
+#else
+constexpr uint64_t kHeldPerFileByte = 20;
+#endif
+#else
+constexpr uint64_t kHeldPerFileByte = 20;
+#endif
+
+struct ManyFramesCase {
+    const char* name;
+    uint8_t localBits;  // a local table of 2^localBits entries in each frame
+    bool graphicControl;
+};
+
+void PrintTo(const ManyFramesCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ManyFramesTest : public ::testing::TestWithParam<ManyFramesCase> {};
+
+TEST_P(ManyFramesTest, HoldMemoryInProportionToTheirBytes) {
+    const ManyFramesCase& c = GetParam();
+    constexpr int32_t kFrames = 40000;
+    test::GifBuilder builder;
+    builder.Screen("89a", 1, 1, 2);
+    const std::vector<uint8_t> data = test::LiteralData({1});
+    for (int32_t i = 0; i < kFrames; ++i) {
+        if (c.graphicControl) builder.GraphicControl(0x01, 0, 1);
+        builder.Image(1, 1, data, c.localBits);
+    }
+    const std::vector<uint8_t> file = builder.Raw({';'}).Bytes();
+
+    const uint64_t before = ResidentBytes();
+    GifImage gif;
+    MemoryReadStream stream(file);
+    ASSERT_TRUE(gif.LoadFromStream(stream));
+    const uint64_t held = ResidentBytes() - before;
+    ASSERT_EQ(gif.FrameCount(), kFrames);
+
+    // Each frame holding a colour table or a bitmap of its own would take
+    // about two kilobytes, several times this budget for a 15 to 23 byte
+    // frame. A few megabytes on top cover the allocator's own bookkeeping.
+    EXPECT_LE(held, file.size() * kHeldPerFileByte + (uint64_t(4) << 20))
+        << "have " << held << " bytes held for " << file.size() << " bytes of file";
+
+    // The results stay those of a frame with its own copy of the table.
+    const GifFrame* last = gif.Frame(kFrames - 1);
+    const int32_t tableSize = c.localBits ? 1 << c.localBits : 4;
+    EXPECT_EQ(last->Palette().Count, tableSize);
+    EXPECT_EQ(last->Palette().Color(1), 0x030201u);
+    EXPECT_EQ(last->TransparentIndex, c.graphicControl ? 1 : -1);
+    const Bitmap* bitmap = gif.Frame(kFrames / 2)->FrameBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Row(0)[0], 3);
+    EXPECT_EQ(bitmap->Row(0)[2], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ManyFramesTest,
+    ::testing::Values(ManyFramesCase{"GlobalTable", 0, false},
+                      ManyFramesCase{"TwoColourLocalTables", 1, false},
+                      ManyFramesCase{"GraphicControlEach", 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavlo
