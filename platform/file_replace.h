@@ -8,9 +8,10 @@
 namespace tavlo {
 
 // Replaces (or creates) the file at path with what writeContent writes.
-// The new content goes to a temporary file in the same folder, which is
-// flushed to disk and then renamed over the target, so a crash or a failed
-// write at any moment leaves the old file as it was. The target keeps its
+// The new content goes to a temporary file in the same folder (unnamed until
+// it is complete, where the file system allows), which is flushed to disk and
+// then renamed over the target, so a crash or a failed write at any moment
+// leaves the old file as it was. The target keeps its
 // permission bits. Returns false, with the old file untouched, on any failure.
 bool ReplaceFile(const std::string& path, const std::function<void(Stream&)>& writeContent);
 

@@ -193,8 +193,9 @@ Bytes OptimisedOnce(const fs::path& file, const Bytes& original) {
     return replaced;
 }
 
-// Watches a folder for the temporary file of a save: its creation, and its
-// rename over the picture, which ends the save.
+// Watches a folder for the temporary file of a save: its creation (when it
+// gets its name) and its rename over the picture, which ends the save. The
+// two may arrive in one read, so every event seen is kept until asked for.
 class SaveWatcher {
   public:
     explicit SaveWatcher(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
@@ -207,14 +208,10 @@ class SaveWatcher {
     // out; true when it happened.
     bool WaitFor(uint32_t mask, Clock::time_point until) {
         for (;;) {
-            alignas(inotify_event) char buffer[4096];
-            const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if ((event->mask & mask) && event->len > 0 &&
-                    std::strstr(event->name, kTemporaryMark))
-                    return true;
-                at += ssize_t(sizeof(inotify_event) + event->len);
+            ReadEvents();
+            if (seen_ & mask) {
+                seen_ &= ~mask;
+                return true;
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
@@ -225,7 +222,18 @@ class SaveWatcher {
     }
 
   private:
+    void ReadEvents() {
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::strstr(event->name, kTemporaryMark)) seen_ |= event->mask;
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+
     int fd_;
+    uint32_t seen_ = 0;
 };
 
 int KillTest(int runs) {
@@ -259,9 +267,10 @@ int KillTest(int runs) {
                 (long long)std::chrono::duration_cast<std::chrono::milliseconds>(whole).count(),
                 (long long)std::chrono::duration_cast<std::chrono::milliseconds>(saving).count());
 
-    // Most kills aim at the save, at a random moment between the temporary
-    // file's creation and a little past its rename in the longest save seen;
-    // the rest at any moment of the whole run.
+    // Kills aim at any moment of the whole run, at its second half (where the
+    // new file is encoded and written) and at the step that puts the finished
+    // file in place: from the temporary file getting its name to a little
+    // past its rename in the longest such step seen.
     std::mt19937_64 random(2026);
     int untouched = 0, complete = 0, leftovers = 0, finished = 0;
     for (int run = 0; run < runs; ++run) {
@@ -271,6 +280,11 @@ int KillTest(int runs) {
         const pid_t pid = Start(file);
         if (run % 4 == 0) {
             std::uniform_int_distribution<int64_t> moment(0, whole.count() * 11 / 10);
+            std::this_thread::sleep_until(start + Clock::duration(moment(random)));
+        } else if (run % 4 == 1) {
+            // The second half of a run: encoding and writing the new file.
+            std::uniform_int_distribution<int64_t> moment(whole.count() / 2,
+                                                          whole.count() * 11 / 10);
             std::this_thread::sleep_until(start + Clock::duration(moment(random)));
         } else if (watcher.WaitFor(IN_CREATE, start + whole * 3 + std::chrono::seconds(5))) {
             std::uniform_int_distribution<int64_t> moment(0, saving.count() * 5 / 4);
@@ -296,8 +310,9 @@ int KillTest(int runs) {
             Fail("the program ended with status " + std::to_string(status) +
                  " before it was killed");
         }
-        // A kill between creating and renaming the temporary file leaves it
-        // behind: never the picture itself, and removed here for the next run.
+        // A kill between naming and renaming the temporary file leaves it
+        // behind (complete, never the picture itself); removed here for the
+        // next run.
         for (const fs::path& temporary : TemporaryFilesBeside(file)) {
             ++leftovers;
             fs::remove(temporary);
