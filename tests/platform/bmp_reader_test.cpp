@@ -23,7 +23,7 @@ void Put32(Bytes& out, uint32_t value) {
 }
 
 // The fields of a BMP file image; the builder works out the offsets.
-struct BmpSpec {
+struct BmpLayout {
     uint32_t headerSize = 40;
     int32_t width = 3;
     int32_t height = 2;
@@ -36,38 +36,38 @@ struct BmpSpec {
     int64_t offsetChange = 0;  // added to the true pixel offset
 };
 
-Bytes BuildBmp(const BmpSpec& spec) {
+Bytes BuildBmp(const BmpLayout& layout) {
     Bytes info;
-    Put32(info, spec.headerSize);
-    if (spec.headerSize == 12) {
-        Put16(info, uint32_t(spec.width));
-        Put16(info, uint32_t(spec.height));
+    Put32(info, layout.headerSize);
+    if (layout.headerSize == 12) {
+        Put16(info, uint32_t(layout.width));
+        Put16(info, uint32_t(layout.height));
         Put16(info, 1);
-        Put16(info, spec.bitsPerPixel);
+        Put16(info, layout.bitsPerPixel);
     } else {
-        Put32(info, uint32_t(spec.width));
-        Put32(info, uint32_t(spec.height));
+        Put32(info, uint32_t(layout.width));
+        Put32(info, uint32_t(layout.height));
         Put16(info, 1);
-        Put16(info, spec.bitsPerPixel);
-        Put32(info, spec.compression);
-        Put32(info, uint32_t(spec.pixels.size()));
+        Put16(info, layout.bitsPerPixel);
+        Put32(info, layout.compression);
+        Put32(info, uint32_t(layout.pixels.size()));
         Put32(info, 2835);
         Put32(info, 2835);
-        Put32(info, spec.colorsUsed);
+        Put32(info, layout.colorsUsed);
         Put32(info, 0);
         // Larger headers carry the masks inside; the plain info header after it.
-        for (uint32_t mask : spec.masks) Put32(info, mask);
-        info.resize(spec.headerSize > 40 ? spec.headerSize : info.size(), 0);
+        for (uint32_t mask : layout.masks) Put32(info, mask);
+        info.resize(layout.headerSize > 40 ? layout.headerSize : info.size(), 0);
     }
     const uint32_t offset =
-        uint32_t(int64_t(14 + info.size() + spec.table.size()) + spec.offsetChange);
+        uint32_t(int64_t(14 + info.size() + layout.table.size()) + layout.offsetChange);
     Bytes file{'B', 'M'};
-    Put32(file, uint32_t(offset + spec.pixels.size()));
+    Put32(file, uint32_t(offset + layout.pixels.size()));
     Put32(file, 0);
     Put32(file, offset);
     file.insert(file.end(), info.begin(), info.end());
-    file.insert(file.end(), spec.table.begin(), spec.table.end());
-    file.insert(file.end(), spec.pixels.begin(), spec.pixels.end());
+    file.insert(file.end(), layout.table.begin(), layout.table.end());
+    file.insert(file.end(), layout.pixels.begin(), layout.pixels.end());
     return file;
 }
 
@@ -93,25 +93,25 @@ Bytes Palette(int entrySize, int count = 6) {
 
 struct ReadCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout layout;
     uint16_t bitsPerPixel;
     Bytes top;  // the top row wanted after conversion to 24 bits
     Bytes bottom;
 };
 
-BmpSpec Spec(uint32_t headerSize, int32_t height, uint16_t bits, uint32_t compression,
+BmpLayout Layout(uint32_t headerSize, int32_t height, uint16_t bits, uint32_t compression,
              Bytes table, Bytes pixels, std::vector<uint32_t> masks = {},
              uint32_t colorsUsed = 0) {
-    BmpSpec spec;
-    spec.headerSize = headerSize;
-    spec.height = height;
-    spec.bitsPerPixel = bits;
-    spec.compression = compression;
-    spec.table = std::move(table);
-    spec.pixels = std::move(pixels);
-    spec.masks = std::move(masks);
-    spec.colorsUsed = colorsUsed;
-    return spec;
+    BmpLayout layout;
+    layout.headerSize = headerSize;
+    layout.height = height;
+    layout.bitsPerPixel = bits;
+    layout.compression = compression;
+    layout.table = std::move(table);
+    layout.pixels = std::move(pixels);
+    layout.masks = std::move(masks);
+    layout.colorsUsed = colorsUsed;
+    return layout;
 }
 
 const std::vector<uint32_t> k565 = {0xF800, 0x07E0, 0x001F};
@@ -121,19 +121,19 @@ const Bytes kBlackWhiteBottom = {0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 const ReadCase kReads[] = {
     // 1 bit: top 1, 0, 1 is 0xA0; bottom 0, 1, 1 is 0x60; rows padded to 4 bytes.
-    {"Info1", Spec(40, 2, 1, kBiRgb, {0, 0, 0, 0, 255, 255, 255, 0}, {0x60, 0, 0, 0, 0xA0, 0, 0, 0}),
+    {"Info1", Layout(40, 2, 1, kBiRgb, {0, 0, 0, 0, 255, 255, 255, 0}, {0x60, 0, 0, 0, 0xA0, 0, 0, 0}),
      1, kBlackWhiteTop, kBlackWhiteBottom},
     // A short table: 6 entries named, the other ten black.
-    {"Info4ShortTable", Spec(40, 2, 4, kBiRgb, Palette(4), {0x40, 0x50, 0, 0, 0x12, 0x30, 0, 0}, {}, 6),
+    {"Info4ShortTable", Layout(40, 2, 4, kBiRgb, Palette(4), {0x40, 0x50, 0, 0, 0x12, 0x30, 0, 0}, {}, 6),
      4, kTopRow, kBottomRow},
-    {"Info8", Spec(40, 2, 8, kBiRgb, Palette(4, 256), {4, 0, 5, 0, 1, 2, 3, 0}), 8, kTopRow,
+    {"Info8", Layout(40, 2, 8, kBiRgb, Palette(4, 256), {4, 0, 5, 0, 1, 2, 3, 0}), 8, kTopRow,
      kBottomRow},
-    {"Info8TopDown", Spec(40, -2, 8, kBiRgb, Palette(4), {1, 2, 3, 0, 4, 0, 5, 0}, {}, 6), 8,
+    {"Info8TopDown", Layout(40, -2, 8, kBiRgb, Palette(4), {1, 2, 3, 0, 4, 0, 5, 0}, {}, 6), 8,
      kTopRow, kBottomRow},
     // A core header names no count; the pixel offset shows only 6 triples are there.
-    {"Core8", Spec(12, 2, 8, kBiRgb, Palette(3), {4, 0, 5, 0, 1, 2, 3, 0}), 8, kTopRow,
+    {"Core8", Layout(12, 2, 8, kBiRgb, Palette(3), {4, 0, 5, 0, 1, 2, 3, 0}), 8, kTopRow,
      kBottomRow},
-    {"Core24", Spec(12, 2, 24, kBiRgb, {}, [] {
+    {"Core24", Layout(12, 2, 24, kBiRgb, {}, [] {
          Bytes p = kBottomRow;
          p.resize(12);
          p.insert(p.end(), kTopRow.begin(), kTopRow.end());
@@ -141,7 +141,7 @@ const ReadCase kReads[] = {
          return p;
      }()),
      24, kTopRow, kBottomRow},
-    {"Info24", Spec(40, 2, 24, kBiRgb, {}, [] {
+    {"Info24", Layout(40, 2, 24, kBiRgb, {}, [] {
          Bytes p = kBottomRow;
          p.resize(12);
          p.insert(p.end(), kTopRow.begin(), kTopRow.end());
@@ -150,28 +150,28 @@ const ReadCase kReads[] = {
      }()),
      24, kTopRow, kBottomRow},
     // 32 bits: B, G, R and a fourth byte that is dropped.
-    {"Info32", Spec(40, 2, 32, kBiRgb, {}, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x7F, 0, 0xFF, 0xFF, 0x7F,
+    {"Info32", Layout(40, 2, 32, kBiRgb, {}, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x7F, 0, 0xFF, 0xFF, 0x7F,
                                             0, 0, 0xFF, 0x7F, 0, 0xFF, 0, 0x7F, 0xFF, 0, 0, 0x7F}),
      32, kTopRow, kBottomRow},
     // 5-5-5: white 7FFF, black 0000, yellow 7FE0 / red 7C00, green 03E0, blue 001F.
-    {"Info16", Spec(40, 2, 16, kBiRgb, {}, {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0,
+    {"Info16", Layout(40, 2, 16, kBiRgb, {}, {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0,
                                             0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0}),
      16, kTopRow, kBottomRow},
     // 5-6-5: white FFFF, black 0000, yellow FFE0 / red F800, green 07E0, blue 001F.
-    {"Bitfields565", Spec(40, 2, 16, kBiBitfields, {}, {0xFF, 0xFF, 0x00, 0x00, 0xE0, 0xFF, 0, 0,
+    {"Bitfields565", Layout(40, 2, 16, kBiBitfields, {}, {0xFF, 0xFF, 0x00, 0x00, 0xE0, 0xFF, 0, 0,
                                                         0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0},
                           k565),
      16, kTopRow, kBottomRow},
-    {"Bitfields555", Spec(40, 2, 16, kBiBitfields, {}, {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0,
+    {"Bitfields555", Layout(40, 2, 16, kBiBitfields, {}, {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0,
                                                         0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0},
                           {0x7C00, 0x03E0, 0x001F}),
      16, kTopRow, kBottomRow},
     // V4 with its masks inside the header: here R, G, B, x in byte order.
-    {"V4Bitfields32", Spec(108, 2, 32, kBiBitfields, {}, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0,
+    {"V4Bitfields32", Layout(108, 2, 32, kBiBitfields, {}, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0,
                                                           0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0},
                            kRgbx),
      32, kTopRow, kBottomRow},
-    {"V5TopDown24", Spec(124, -2, 24, kBiRgb, {}, [] {
+    {"V5TopDown24", Layout(124, -2, 24, kBiRgb, {}, [] {
          Bytes p = kTopRow;
          p.resize(12);
          p.insert(p.end(), kBottomRow.begin(), kBottomRow.end());
@@ -181,15 +181,15 @@ const ReadCase kReads[] = {
      24, kTopRow, kBottomRow},
     // Bottom row: absolute 4, 0, 5 (padded to an even count); end of line.
     // Top row: runs of one 1, one 2, one 3; end of bitmap.
-    {"Rle8", Spec(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6),
+    {"Rle8", Layout(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6),
      8, kTopRow, kBottomRow},
     // A delta of two columns leaves black behind; one 5, end of line; in the
     // top row a run of two 1s and one 3; end of line, end of bitmap.
-    {"Rle8Delta", Spec(40, 2, 8, kBiRle8, Palette(4), {0, 2, 2, 0, 1, 5, 0, 0, 2, 1, 1, 3, 0, 0, 0, 1}, {}, 6),
+    {"Rle8Delta", Layout(40, 2, 8, kBiRle8, Palette(4), {0, 2, 2, 0, 1, 5, 0, 0, 2, 1, 1, 3, 0, 0, 0, 1}, {}, 6),
      8, {0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
     // Bottom row: absolute 3 nibbles 4, 0, 5 in 2 bytes; end of line.
     // Top row: 2 pixels alternating 1 and 2, one pixel 3; end of bitmap.
-    {"Rle4", Spec(40, 2, 4, kBiRle4, Palette(4), {0, 3, 0x40, 0x50, 0, 0, 2, 0x12, 1, 0x30, 0, 1}, {}, 6),
+    {"Rle4", Layout(40, 2, 4, kBiRle4, Palette(4), {0, 3, 0x40, 0x50, 0, 0, 2, 0x12, 1, 0x30, 0, 1}, {}, 6),
      4, kTopRow, kBottomRow},
 };
 
@@ -199,17 +199,17 @@ TEST_P(BmpReadTest, GivesTheKnownPixels) {
     const ReadCase& c = GetParam();
     // Junk before the file image: reading starts at the stream position.
     Bytes bytes{'x', 'y', 'z'};
-    const Bytes file = BuildBmp(c.spec);
+    const Bytes file = BuildBmp(c.layout);
     bytes.insert(bytes.end(), file.begin(), file.end());
     MemoryReadStream stream(bytes);
     ASSERT_TRUE(stream.SetPosition(3));
     Bitmap bitmap;
     ASSERT_TRUE(bitmap.LoadFromStream(stream));
     EXPECT_EQ(bitmap.Width(), 3);
-    EXPECT_EQ(bitmap.Height(), c.spec.height);
+    EXPECT_EQ(bitmap.Height(), c.layout.height);
     EXPECT_EQ(bitmap.BitsPerPixel(), c.bitsPerPixel);
     ASSERT_TRUE(bitmap.ConvertTo24Bits());
-    EXPECT_EQ(bitmap.Height(), c.spec.height);
+    EXPECT_EQ(bitmap.Height(), c.layout.height);
     EXPECT_EQ(Bytes(bitmap.Row(0), bitmap.Row(0) + 9), c.top);
     EXPECT_EQ(Bytes(bitmap.Row(1), bitmap.Row(1) + 9), c.bottom);
 }
@@ -222,43 +222,43 @@ struct RefuseCase {
     Bytes file;
 };
 
-Bytes Changed(BmpSpec spec, void (*change)(BmpSpec&)) {
-    change(spec);
-    return BuildBmp(spec);
+Bytes Changed(BmpLayout layout, void (*change)(BmpLayout&)) {
+    change(layout);
+    return BuildBmp(layout);
 }
 
-const BmpSpec kGood = Spec(40, 2, 8, kBiRgb, Palette(4), {4, 0, 5, 0, 1, 2, 3, 0}, {}, 6);
-const BmpSpec kGoodRle = Spec(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6);
+const BmpLayout kGood = Layout(40, 2, 8, kBiRgb, Palette(4), {4, 0, 5, 0, 1, 2, 3, 0}, {}, 6);
+const BmpLayout kGoodRle = Layout(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6);
 
 const RefuseCase kRefusals[] = {
     {"Empty", {}},
     {"Signature", [] { Bytes b = BuildBmp(kGood); b[1] = 'X'; return b; }()},
-    {"HeaderSize", Changed(kGood, [](BmpSpec& s) { s.headerSize = 20; })},
-    {"ZeroWidth", Changed(kGood, [](BmpSpec& s) { s.width = 0; })},
-    {"NegativeWidth", Changed(kGood, [](BmpSpec& s) { s.width = -3; })},
-    {"ZeroHeight", Changed(kGood, [](BmpSpec& s) { s.height = 0; })},
-    {"SmallestHeight", Changed(kGood, [](BmpSpec& s) { s.height = INT32_MIN; })},
-    {"TwoBits", Changed(kGood, [](BmpSpec& s) { s.bitsPerPixel = 2; })},
-    {"TooManyColours", Changed(kGood, [](BmpSpec& s) { s.colorsUsed = 300; })},
-    {"UnknownCompression", Changed(kGood, [](BmpSpec& s) { s.compression = 4; })},
-    {"RleWithWrongDepth", Changed(kGood, [](BmpSpec& s) { s.compression = kBiRle4; })},
-    {"RleTopDown", Changed(kGoodRle, [](BmpSpec& s) { s.height = -2; })},
+    {"HeaderSize", Changed(kGood, [](BmpLayout& s) { s.headerSize = 20; })},
+    {"ZeroWidth", Changed(kGood, [](BmpLayout& s) { s.width = 0; })},
+    {"NegativeWidth", Changed(kGood, [](BmpLayout& s) { s.width = -3; })},
+    {"ZeroHeight", Changed(kGood, [](BmpLayout& s) { s.height = 0; })},
+    {"SmallestHeight", Changed(kGood, [](BmpLayout& s) { s.height = INT32_MIN; })},
+    {"TwoBits", Changed(kGood, [](BmpLayout& s) { s.bitsPerPixel = 2; })},
+    {"TooManyColours", Changed(kGood, [](BmpLayout& s) { s.colorsUsed = 300; })},
+    {"UnknownCompression", Changed(kGood, [](BmpLayout& s) { s.compression = 4; })},
+    {"RleWithWrongDepth", Changed(kGood, [](BmpLayout& s) { s.compression = kBiRle4; })},
+    {"RleTopDown", Changed(kGoodRle, [](BmpLayout& s) { s.height = -2; })},
     {"ScatteredMask",
-     Changed(kGood, [](BmpSpec& s) {
+     Changed(kGood, [](BmpLayout& s) {
          s.bitsPerPixel = 16, s.compression = kBiBitfields, s.table = {};
          s.masks = {0x0F0F, 0x00F0, 0xF000};
      })},
-    {"OffsetIntoHeaders", Changed(kGood, [](BmpSpec& s) { s.offsetChange = -30; })},
-    {"OffsetPastEnd", Changed(kGood, [](BmpSpec& s) { s.offsetChange = 1000; })},
-    {"PixelsCutShort", Changed(kGood, [](BmpSpec& s) { s.pixels.resize(7); })},
+    {"OffsetIntoHeaders", Changed(kGood, [](BmpLayout& s) { s.offsetChange = -30; })},
+    {"OffsetPastEnd", Changed(kGood, [](BmpLayout& s) { s.offsetChange = 1000; })},
+    {"PixelsCutShort", Changed(kGood, [](BmpLayout& s) { s.pixels.resize(7); })},
     {"TableCutShort", [] { Bytes b = BuildBmp(kGood); b.resize(14 + 40 + 10); return b; }()},
-    {"HugePicture", Changed(kGood, [](BmpSpec& s) { s.width = s.height = 100000; })},
-    {"RunLeavesRow", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {4, 1, 0, 1}; })},
-    {"LiteralsLeaveRow", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {0, 4, 1, 1, 1, 1, 0, 1}; })},
-    {"DeltaLeavesPicture", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {0, 2, 0, 3, 0, 1}; })},
-    {"LinesPastTheTop", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {0, 0, 0, 0, 0, 0, 0, 1}; })},
-    {"RunLengthsEndEarly", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {3, 1, 0, 0, 2, 1}; })},
-    {"LiteralsCutShort", Changed(kGoodRle, [](BmpSpec& s) { s.pixels = {0, 0, 0, 3, 1}; })},
+    {"HugePicture", Changed(kGood, [](BmpLayout& s) { s.width = s.height = 100000; })},
+    {"RunLeavesRow", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {4, 1, 0, 1}; })},
+    {"LiteralsLeaveRow", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 4, 1, 1, 1, 1, 0, 1}; })},
+    {"DeltaLeavesPicture", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 2, 0, 3, 0, 1}; })},
+    {"LinesPastTheTop", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 0, 0, 0, 0, 0, 0, 1}; })},
+    {"RunLengthsEndEarly", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {3, 1, 0, 0, 2, 1}; })},
+    {"LiteralsCutShort", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 0, 0, 3, 1}; })},
 };
 
 class BmpRefuseTest : public testing::TestWithParam<RefuseCase> {};
