@@ -22,12 +22,6 @@ constexpr std::string_view kKindNames[kChunkKindCount] = {
 // Chunk data we are willing to hold: a length field of 2^31 or more is damage.
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
 
-uint32_t ReadBigEndian32(Stream& stream) {
-    uint8_t bytes[4] = {};
-    stream.Read(bytes, 4);
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
 std::unique_ptr<Chunk> MakeChunkOfKind(ChunkKind kind, PngImage* owner) {
     switch (kind) {
         case IhdrKind: return std::make_unique<IhdrChunk>(owner);
@@ -115,7 +109,7 @@ bool ReadChunk(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t len
         return false;
     }
     if (length > 0) stream.Read(chunk.Data.data(), length);
-    const uint32_t stored = ReadBigEndian32(stream);
+    const uint32_t stored = ReadUint32BigEndian(stream);
     if (stored == ChunkCrc(name, chunk.Data.data(), length) || !image.StrictCrc) return true;
     image.ErrorCode = InvalidCrc;
     return false;

@@ -68,7 +68,7 @@ bool LoadImageData(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t
     FinishChunkData(idat, z, crc);
     idat.DecodeRows = {};
 
-    const uint32_t stored = ReadBigEndian32(stream);
+    const uint32_t stored = ReadUint32BigEndian(stream);
     if (!image.StrictCrc || stored == (crc ^ 0xFFFFFFFFu)) return true;
     image.ErrorCode = InvalidCrc;
     return false;

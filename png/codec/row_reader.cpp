@@ -10,12 +10,6 @@
 
 namespace tavlo {
 
-uint32_t ReadBigEndian32(Stream& stream) {
-    uint8_t bytes[4] = {};
-    stream.Read(bytes, 4);
-    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
 namespace {
 
 // Leaves the used-up chunk and enters the next one. A damaged file may hold
@@ -23,12 +17,12 @@ namespace {
 // so the stream's end stops the walk.
 bool EnterNextChunk(IdatChunk& chunk, Stream& stream, uint32_t& crc) {
     PngImage& image = *chunk.Owner;
-    const uint32_t stored = ReadBigEndian32(stream);
+    const uint32_t stored = ReadUint32BigEndian(stream);
     if (image.StrictCrc && stored != (crc ^ 0xFFFFFFFFu)) {
         image.ErrorCode = InvalidCrc;
         return false;
     }
-    const uint32_t length = ReadBigEndian32(stream);
+    const uint32_t length = ReadUint32BigEndian(stream);
     uint8_t name[4] = {};
     stream.Read(name, 4);
     if (name[0] != 'I' || name[1] != 'D' || name[2] != 'A' || name[3] != 'T') {

@@ -8,9 +8,6 @@ class IdatChunk;
 class Stream;
 struct CodecStream;
 
-// A 32-bit big-endian number from the stream; missing bytes read as 0.
-uint32_t ReadBigEndian32(Stream& stream);
-
 // Inflates count bytes of image data into destination, reading the
 // compressed stream out of as many "IDAT" chunks as it takes: at the end of
 // a chunk's data (chunk.DataEnd) it checks that chunk's CRC under StrictCrc
