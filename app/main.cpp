@@ -31,7 +31,7 @@ bool HasDisplay() {
 int RunAutoMode(int argc, char* argv[], const std::string& path) {
     std::vector<std::string> messages;
     tavlo::PngImage image;
-    const bool optimized = tavlo::AutoOptimize(image, path, [&](const std::string& message) {
+    const tavlo::AutoResult result = tavlo::AutoOptimize(image, path, [&](const std::string& message) {
         std::fprintf(stderr, "Tavlo: %s\n", message.c_str());
         messages.push_back(message);
     });
@@ -43,7 +43,7 @@ int RunAutoMode(int argc, char* argv[], const std::string& path) {
                                 tavlo::MessageIcon::Warning);
         }
     }
-    return optimized ? 0 : 1;
+    return tavlo::ExitStatusOf(result);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
+#include "app/optimize/chunk_policy.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/memory_stream.h"
 #include "png/ihdr_chunk.h"
@@ -45,12 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (image.ErrorCode != tavlo::NoError || !header) return 0;
     if (!tavlo::fuzz::SmallEnoughToEncode(uint64_t(header->RowStride) * header->Height)) return 0;
 
-    // As the application does after a load: the image data chunk trades
-    // places with the chunk before the last, so that gAMA is written ahead
+    // As the application does after a load, so that gAMA is written ahead
     // of the pixels and a reader applies it to them.
-    const int imageData = image.IndexOfChunk("IDAT");
-    if (imageData >= 0 && image.Chunks.size() >= 2)
-        std::swap(image.Chunks[size_t(imageData)], image.Chunks[image.Chunks.size() - 2]);
+    tavlo::MoveImageDataBeforeLast(image);
 
     for (const EncoderSettings& settings : kSettings) {
         image.Filters = settings.Filters;

@@ -19,6 +19,16 @@ void PutBigEndian32(uint8_t* p, uint32_t value) {
     p[3] = uint8_t(value);
 }
 
+PngErrorCode ValidateHeader(const IhdrChunk& header) {
+    if (header.Width > kMaxPngSide || header.Height > kMaxPngSide) return SizeExceedsRange;
+    if (header.CompressionMethod != 0) return UnknownCompression;
+    if (header.InterlaceMethod > 1) return UnknownInterlaceMethod;
+    if (!IsValidDepthForType(header.ColourType, header.BitDepth)) return InvalidIhdr;
+    return NoError;
+}
+
+}  // namespace
+
 bool IsValidDepthForType(uint8_t colourType, uint8_t bitDepth) {
     switch (colourType) {
         case 0: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
@@ -29,16 +39,6 @@ bool IsValidDepthForType(uint8_t colourType, uint8_t bitDepth) {
         default: return false;
     }
 }
-
-PngErrorCode ValidateHeader(const IhdrChunk& header) {
-    if (header.Width > kMaxPngSide || header.Height > kMaxPngSide) return SizeExceedsRange;
-    if (header.CompressionMethod != 0) return UnknownCompression;
-    if (header.InterlaceMethod > 1) return UnknownInterlaceMethod;
-    if (!IsValidDepthForType(header.ColourType, header.BitDepth)) return InvalidIhdr;
-    return NoError;
-}
-
-}  // namespace
 
 uint16_t SectionBitsPerPixel(uint8_t colourType, uint8_t bitDepth) {
     switch (colourType) {

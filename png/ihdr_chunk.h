@@ -51,6 +51,8 @@ private:
 // Bits per pixel of the held section for a colour type and bit depth; 0 when
 // the combination is not a PNG one.
 uint16_t SectionBitsPerPixel(uint8_t colourType, uint8_t bitDepth);
+// Whether PNG allows this bit depth for this colour type.
+bool IsValidDepthForType(uint8_t colourType, uint8_t bitDepth);
 
 bool LoadHeader(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
 void SaveHeader(Chunk& chunk, Stream& stream);

@@ -1,22 +1,27 @@
 #include "app/optimize/auto_optimize.h"
 
+#include <memory>
 #include <new>
 
+#include "app/optimize/chunk_policy.h"
 #include "app/optimize/encoded_file.h"
 #include "app/optimize/filter_search.h"
 #include "app/optimize/search_workers.h"
 #include "platform/file_replace.h"
+#include "platform/file_stream.h"
 #include "platform/path.h"
-#include "png/picture_compare.h"
+#include "png/codec/raw_rows.h"
+#include "png/ihdr_chunk.h"
 #include "png/png_image.h"
+#include "png/same_picture.h"
 
 namespace tavlo {
 
 namespace {
 
-// Encodes the image as the automatic mode writes it and checks the bytes by
-// reading them back as they come; false when they do not hold the picture.
-bool EncodeVerified(PngImage& image, EncodedFile& encoded) {
+// Encodes the image as the automatic mode writes it and compares the bytes,
+// as they come, with the picture of the original file.
+PictureMatch EncodeAndCompare(PngImage& image, Stream& original, EncodedFile& encoded) {
     SearchWorkers encoder;
     encoder.Start(1, [&](int) {
         try {
@@ -26,46 +31,91 @@ bool EncodeVerified(PngImage& image, EncodedFile& encoded) {
         }
         encoded.Close();
     });
-    PngImage readBack;
-    readBack.LoadFromStream(encoded);
+    const PictureMatch match = ComparePictureFiles(original, encoded);
     encoder.Join();
-    if (encoded.WriteFailed()) return false;
-    return readBack.ErrorCode == NoError && HoldsWrittenPicture(image, readBack);
+    if (encoded.WriteFailed()) return PictureMatch::SecondDamaged;
+    return match;
+}
+
+// Why the held picture cannot give back the file's own: it keeps 8 bits of
+// each sample, and colours pass through the gamma tables on the way.
+std::string WhyPictureChanges(const PngImage& image) {
+    if (image.Header()->BitDepth == 16) return "Tavlo keeps only 8 of its 16 bits per sample";
+    for (int v = 0; v < 256; ++v) {
+        if (image.InverseGammaTable[image.GammaTable[v]] != v) return "its gamma value would change its colours";
+    }
+    return "the optimized file would show other colours";
+}
+
+PngErrorCode CheckIntactFile(const std::string& path) {
+    std::unique_ptr<FileStream> file = FileStream::OpenRead(path);
+    return file ? CheckIntact(*file) : InvalidHeader;
 }
 
 }  // namespace
 
-bool AutoOptimize(PngImage& image, const std::string& path, const WarningSink& warn) {
+int ExitStatusOf(AutoResult result) {
+    switch (result) {
+        case AutoResult::Optimized:
+        case AutoResult::AlreadySmallest: return 0;
+        case AutoResult::PictureWouldChange: return 2;
+        default: return 1;
+    }
+}
+
+AutoResult AutoOptimize(PngImage& image, const std::string& path, const WarningSink& warn) {
+    const std::string unchanged = "; the file was not changed.";
     if (!IsExistingFile(path)) {
         warn("File not found.");
-        return false;
+        return AutoResult::Failed;
     }
     if (ExtensionOf(path) != "png") {
         warn("Automatic optimization works only for PNG images.");
-        return false;
+        return AutoResult::Failed;
     }
     image.LoadFromFile(path);
     if (image.ErrorCode != NoError) {
         warn("PNG Error: " + ErrorText(image.ErrorCode) + ".");
-        return false;
+        return AutoResult::Failed;
+    }
+    // The window forgives damage; a file rewritten without asking must be whole.
+    if (const PngErrorCode damage = CheckIntactFile(path); damage != NoError) {
+        warn(path + " is damaged (" + ErrorText(damage) + ")" + unchanged);
+        return AutoResult::Failed;
     }
     StripChunks(image);
+    MoveImageDataBeforeLast(image);
     TrialFilterSet(FilterSearch(image), image);
     image.CompressionLevel = 9;
     image.InterlaceMethod = 0;
 
+    std::unique_ptr<FileStream> original = FileStream::OpenRead(path);
     EncodedFile encoded;
-    if (!EncodeVerified(image, encoded)) {
-        warn("The optimized image of " + path +
-             " did not read back correctly; the file was not changed.");
-        return false;
+    const PictureMatch match = original ? EncodeAndCompare(image, *original, encoded)
+                                        : PictureMatch::FirstDamaged;
+    if (match == PictureMatch::Differs) {
+        warn(path + " cannot be optimized without changing its picture: " + WhyPictureChanges(image) +
+             unchanged);
+        return AutoResult::PictureWouldChange;
+    }
+    if (match == PictureMatch::FirstDamaged) {
+        warn("Could not read " + path + " again" + unchanged);
+        return AutoResult::Failed;
+    }
+    if (match != PictureMatch::Same) {
+        warn("The optimized image of " + path + " did not read back correctly" + unchanged);
+        return AutoResult::Failed;
+    }
+    if (encoded.Size() >= original->Size()) {
+        warn(path + " is already as small as Tavlo can make it" + unchanged);
+        return AutoResult::AlreadySmallest;
     }
     const bool replaced = ReplaceFile(path, [&encoded](Stream& file) { encoded.WriteTo(file); });
     if (!replaced) {
-        warn("Could not write " + path + "; the file was not changed.");
-        return false;
+        warn("Could not write " + path + unchanged);
+        return AutoResult::Failed;
     }
-    return true;
+    return AutoResult::Optimized;
 }
 
 }  // namespace tavlo

@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 
+#include "app/optimize/chunk_policy.h"
 #include "app/optimize/search_choices.h"
 #include "app/optimize/search_race.h"
 #include "app/optimize/search_rows.h"
@@ -22,10 +23,6 @@ namespace {
 // costs every trial as much as a fifth of its deflating on flat pictures,
 // while the automatic mode must stay within the held picture plus 64 MiB.
 constexpr uint64_t kMaxKeptRowBytes = uint64_t(40) << 20;
-
-bool IsKeptChunk(const std::string& name) {
-    return name == "IHDR" || name == "IDAT" || name == "IEND" || name == "PLTE";
-}
 
 // The list index of the image data chunk; -1 when there is none, or more
 // than one (each would encode the picture again), which the plain loop covers.
@@ -95,7 +92,7 @@ std::optional<int> FastFilterSearch(PngImage& image, const SearchProgress& progr
 }  // namespace
 
 void StripChunks(PngImage& image) {
-    std::erase_if(image.Chunks, [](const auto& chunk) { return !IsKeptChunk(chunk->Name); });
+    std::erase_if(image.Chunks, [](const auto& chunk) { return !IsKeptByStripping(chunk->Name); });
 }
 
 FilterSet TrialFilters(int index) {

@@ -10,7 +10,7 @@ namespace tavlo {
 // bit 3 Paeth (the order of the filter check boxes); None is never added.
 constexpr int kTrialCount = 16;
 
-// Removes every chunk that is not "IHDR", "IDAT", "IEND" or "PLTE", keeping the order.
+// Removes every chunk that stripping does not keep (chunk_policy.h), keeping the order.
 void StripChunks(PngImage& image);
 // The filter set of a trial index.
 FilterSet TrialFilters(int index);

@@ -2,25 +2,13 @@
 // of the ones the picture does not need.
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <array>
-#include <algorithm>
-#include <string>
 
+#include "app/optimize/chunk_policy.h"
 #include "app/window/chunk_list_box.h"
 #include "app/window/main_form.h"
 #include "png/png_image.h"
 
 namespace tavlo {
-
-namespace {
-
-// The chunks a picture cannot do without; the search's stripping keeps the same ones.
-bool IsProtectedChunkName(const std::string& name) {
-    static const std::array<std::string, 4> kKept = {"IHDR", "IDAT", "IEND", "PLTE"};
-    return std::find(kKept.begin(), kKept.end(), name) != kKept.end();
-}
-
-}  // namespace
 
 void MainForm::FillChunkList() {
     // Changes made by the program are not selection changes by the user.
@@ -37,14 +25,14 @@ int MainForm::SelectedChunkIndex() const {
 void MainForm::ChunkSelectionChanged() {
     int index = SelectedChunkIndex();
     bool removable = index >= 0 && size_t(index) < image_->Chunks.size() &&
-                     !IsProtectedChunkName(image_->Chunks[size_t(index)]->Name);
+                     !IsProtectedChunk(image_->Chunks[size_t(index)]->Name);
     deleteButton_->setEnabled(removable);
 }
 
 void MainForm::DeleteChunk() {
     int index = SelectedChunkIndex();
     if (index < 0 || size_t(index) >= image_->Chunks.size()) return;
-    if (IsProtectedChunkName(image_->Chunks[size_t(index)]->Name)) return;
+    if (IsProtectedChunk(image_->Chunks[size_t(index)]->Name)) return;
     image_->Chunks.erase(image_->Chunks.begin() + index);
     RemoveChunkEntry(index);
     deleteButton_->setEnabled(false);
@@ -59,7 +47,7 @@ void MainForm::RemoveChunkEntry(int index) {
 
 void MainForm::RemoveNonKeptChunkEntries() {
     for (int index = 0; index < chunkList_->count();) {
-        if (IsProtectedChunkName(chunkList_->item(index)->text().toStdString())) {
+        if (IsKeptByStripping(chunkList_->item(index)->text().toStdString())) {
             ++index;
         } else {
             RemoveChunkEntry(index);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <utility>
 
+#include "app/optimize/chunk_policy.h"
 #include "app/window/dialogs.h"
 #include "app/window/main_form.h"
 #include "app/window/path_abbreviation.h"
@@ -54,13 +55,6 @@ void ReadImageFile(PngImage& image, const std::string& path) {
     } else {
         image.LoadFromFile(path);
     }
-}
-
-void MoveImageDataBeforeLast(PngImage& image) {
-    int imageData = image.IndexOfChunk("IDAT");
-    size_t count = image.Chunks.size();
-    if (imageData < 0 || count < 2) return;
-    std::swap(image.Chunks[size_t(imageData)], image.Chunks[count - 2]);
 }
 
 void MainForm::LoadImage(const QString& path) {

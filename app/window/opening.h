@@ -16,8 +16,4 @@ int BitsPerPixel(const PngImage& image);
 // frame and an unreadable or empty BMP count as InvalidHeader.
 void ReadImageFile(PngImage& image, const std::string& path);
 
-// Moves the first image data chunk to stand just before the last chunk (the
-// end chunk after a PNG load), trading places with the chunk that was there.
-void MoveImageDataBeforeLast(PngImage& image);
-
 }  // namespace tavlo

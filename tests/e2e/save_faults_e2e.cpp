@@ -65,19 +65,20 @@ void WriteAll(const fs::path& path, const Bytes& bytes) {
     if (!out) Fail("cannot write " + path.string());
 }
 
-// A truecolour picture of noise, which no filter or compression level makes
-// much smaller: about 1 MB on disk, as much as a photograph of that size.
+// A truecolour picture of 7-bit noise, stored without compression, which
+// the automatic mode makes only an eighth smaller: about 1 MB on disk, as
+// much as a photograph of that size.
 Bytes NoisePng() {
     tavlo::Bitmap bitmap;
     if (!bitmap.Create(600, 560, 24)) Fail("cannot make the test picture");
     std::mt19937 random(7);
     for (int32_t y = 0; y < bitmap.Height(); ++y) {
         uint8_t* row = bitmap.Row(y);
-        for (int32_t x = 0; x < bitmap.Width() * 3; ++x) row[x] = uint8_t(random());
+        for (int32_t x = 0; x < bitmap.Width() * 3; ++x) row[x] = uint8_t(random() & 0x7F);
     }
     tavlo::PngImage image;
     image.ConvertFromBitmap(bitmap);
-    image.CompressionLevel = 1;
+    image.CompressionLevel = 0;
     tavlo::MemoryStream stream;
     image.SaveToStream(stream);
     return stream.Bytes();

@@ -42,7 +42,7 @@ Bytes MixedPicture(uint32_t width, uint32_t height, uint32_t seed) {
     return PngFileBuilder().Ihdr(width, height, 8, 2).Idat(rows).Iend().Build();
 }
 
-TEST(StripChunksTest, KeepsOnlyCriticalChunksInOrder) {
+TEST(StripChunksTest, KeepsCriticalChunksAndTransparencyInOrder) {
     PngImage image;
     Load(image, PngFileBuilder()
                     .Ihdr(1, 1, 8, 3)
@@ -55,7 +55,7 @@ TEST(StripChunksTest, KeepsOnlyCriticalChunksInOrder) {
                     .Iend()
                     .Build());
     StripChunks(image);
-    EXPECT_EQ(testing::ChunkNames(image), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    EXPECT_EQ(testing::ChunkNames(image), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "tRNS", "IEND"}));
     PngImage empty;
     StripChunks(empty);
     EXPECT_TRUE(empty.Chunks.empty());

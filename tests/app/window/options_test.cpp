@@ -224,7 +224,7 @@ void OptionsTest::OptimizeStripsSearchesAndSetsTheBestOptions() {
     QStringList progress;
     for (int k = 0; k < 16; ++k) progress << ProgressText(k);
     QCOMPARE(painted.Texts.mid(0, 16), progress);
-    QCOMPARE(ListedChunks(*form_), QStringList({"IHDR", "PLTE", "IDAT", "IEND"}));
+    QCOMPARE(ListedChunks(*form_), QStringList({"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
     QCOMPARE(ImageChunks(*form_), ListedChunks(*form_));
     QCOMPARE(Get<QCheckBox>("UpCheck")->isChecked(), bool(best & 1));
     QCOMPARE(Get<QCheckBox>("SubCheck")->isChecked(), bool(best & 2));

@@ -1,0 +1,277 @@
+#include "png/codec/raw_rows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/memory_limits.h"
+#include "platform/stream.h"
+#include "png/codec/row_walk.h"
+#include "png/codec/unfilter.h"
+#include "png/crc.h"
+#include "png/ihdr_chunk.h"
+#include "png/png_image.h"
+
+namespace tavlo {
+
+namespace {
+
+constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+constexpr size_t kInputSize = 65536;
+
+bool IsName(const uint8_t name[4], const char* text) { return std::memcmp(name, text, 4) == 0; }
+
+// Critical chunks have an upper-case first letter: a reader that does not
+// know one cannot show the picture.
+bool IsCritical(const uint8_t name[4]) { return (name[0] & 0x20) == 0; }
+
+uint32_t ReadBigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+uint32_t SamplesPerPixel(uint8_t colourType) {
+    switch (colourType) {
+        case 2: return 3;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 1;
+    }
+}
+
+uint64_t RowBytesOf(uint32_t width, const RawFormat& format) {
+    return (uint64_t(width) * SamplesPerPixel(format.ColourType) * format.BitDepth + 7) / 8;
+}
+
+// The length a tRNS chunk has where it means something for this colour type.
+bool TransparencyFits(const RawFormat& format, uint32_t length) {
+    switch (format.ColourType) {
+        case 0: return length == 2;
+        case 2: return length == 6;
+        case 3: return length >= 1 && length <= 256;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+RawRowReader::RawRowReader(Stream& stream) : stream_(stream) {}
+
+RawRowReader::~RawRowReader() {
+    if (zlibReady_) inflateEnd(&zlib_);
+}
+
+PngErrorCode RawRowReader::Fail(PngErrorCode code) {
+    if (error_ == NoError) error_ = code;
+    return error_;
+}
+
+const Adam7Pass& RawRowReader::Pass() const {
+    return PassOf(format_.InterlaceMethod, std::clamp(pass_, 0, PassCount(format_.InterlaceMethod) - 1));
+}
+
+uint32_t RawRowReader::PictureRow() const { return Pass().StartRow + (rowInPass_ - 1) * Pass().RowStep; }
+
+PngErrorCode RawRowReader::Open() {
+    uint8_t signature[8] = {};
+    if (!ReadExactly(stream_, signature, 8) || std::memcmp(signature, PngSignature, 8) != 0) {
+        return Fail(InvalidHeader);
+    }
+    try {
+        input_.resize(kInputSize);
+    } catch (const std::bad_alloc&) {
+        return Fail(SizeExceedsRange);
+    }
+    if (ReadChunkHeader() != NoError) return error_;
+    if (!IsName(chunkName_, "IHDR")) return Fail(IhdrNotFirst);
+    if (chunkLength_ != 13) return Fail(InvalidIhdr);
+    std::vector<uint8_t> header;
+    if (ReadWholeChunk(&header) != NoError) return error_;
+    format_.Width = ReadBigEndian32(header.data());
+    format_.Height = ReadBigEndian32(header.data() + 4);
+    format_.BitDepth = header[8];
+    format_.ColourType = header[9];
+    format_.InterlaceMethod = header[12];
+    if (header[10] != 0) return Fail(UnknownCompression);
+    if (header[11] != 0) return Fail(InvalidIhdr);
+    if (const PngErrorCode fault = CheckFormat(); fault != NoError) return Fail(fault);
+    for (;;) {
+        if (ReadChunkHeader() != NoError) return error_;
+        if (IsName(chunkName_, "IDAT")) break;
+        if (TakeChunkBeforeImageData() != NoError) return error_;
+    }
+    if (format_.ColourType == 3 && format_.Palette.empty()) return Fail(InvalidPalette);
+    if (inflateInit(&zlib_) != Z_OK) return Fail(ZlibError);
+    zlibReady_ = true;
+    const uint64_t widestRow = RowBytesOf(format_.Width, format_) + 1;
+    if (widestRow > MaxPictureBytes()) return Fail(SizeExceedsRange);
+    try {
+        for (auto& row : rows_) row.assign(size_t(widestRow), 0);
+    } catch (const std::bad_alloc&) {
+        return Fail(SizeExceedsRange);
+    }
+    return NoError;
+}
+
+PngErrorCode RawRowReader::CheckFormat() const {
+    const RawFormat& f = format_;
+    if (f.Width == 0 || f.Height == 0 || f.Width > kMaxChunkLength || f.Height > kMaxChunkLength) {
+        return InvalidIhdr;
+    }
+    if (!IsValidDepthForType(f.ColourType, f.BitDepth)) return InvalidIhdr;
+    if (f.InterlaceMethod > 1) return UnknownInterlaceMethod;
+    return NoError;
+}
+
+PngErrorCode RawRowReader::ReadChunkHeader() {
+    uint8_t head[8];
+    if (!ReadExactly(stream_, head, 8)) return Fail(UnexpectedEndOfImage);
+    chunkLength_ = ReadBigEndian32(head);
+    std::memcpy(chunkName_, head + 4, 4);
+    if (chunkLength_ > kMaxChunkLength || uint64_t(chunkLength_) + 4 > stream_.Remaining()) {
+        return Fail(UnexpectedEndOfImage);
+    }
+    crc_ = UpdateCrc(0xFFFFFFFFu, chunkName_, 4);
+    chunkLeft_ = chunkLength_;
+    return NoError;
+}
+
+PngErrorCode RawRowReader::ReadWholeChunk(std::vector<uint8_t>* keep) {
+    if (keep) keep->resize(chunkLeft_);
+    for (uint32_t at = 0; chunkLeft_ > 0;) {
+        uint8_t* into = keep ? keep->data() + at : input_.data();
+        const size_t piece = keep ? chunkLeft_ : std::min<size_t>(chunkLeft_, input_.size());
+        if (!ReadExactly(stream_, into, piece)) return Fail(UnexpectedEndOfImage);
+        crc_ = UpdateCrc(crc_, into, piece);
+        chunkLeft_ -= uint32_t(piece);
+        at += uint32_t(piece);
+    }
+    uint8_t stored[4];
+    if (!ReadExactly(stream_, stored, 4)) return Fail(UnexpectedEndOfImage);
+    if (ReadBigEndian32(stored) != (crc_ ^ 0xFFFFFFFFu)) return Fail(InvalidCrc);
+    return NoError;
+}
+
+PngErrorCode RawRowReader::TakeChunkBeforeImageData() {
+    if (IsName(chunkName_, "IEND")) return Fail(NoImageData);
+    if (IsName(chunkName_, "IHDR")) return Fail(InvalidIhdr);
+    if (IsName(chunkName_, "PLTE")) {
+        // A second palette is a chunk no reader can place.
+        if (paletteSeen_) return Fail(UnknownCriticalChunk);
+        paletteSeen_ = true;
+        if (chunkLength_ == 0 || chunkLength_ % 3 != 0 || chunkLength_ > 768) return Fail(InvalidPalette);
+        // Only a palette picture takes its colours from it; elsewhere it is a suggestion.
+        return ReadWholeChunk(format_.ColourType == 3 ? &format_.Palette : nullptr);
+    }
+    if (IsName(chunkName_, "tRNS")) {
+        const bool fits = TransparencyFits(format_, chunkLength_);
+        return ReadWholeChunk(fits ? &format_.Transparency : nullptr);
+    }
+    if (IsCritical(chunkName_)) return Fail(UnknownCriticalChunk);
+    return ReadWholeChunk(nullptr);
+}
+
+bool RawRowReader::EnterPass(int pass) {
+    const uint8_t interlace = format_.InterlaceMethod;
+    for (pass_ = pass; pass_ < PassCount(interlace); ++pass_) {
+        const Adam7Pass& p = PassOf(interlace, pass_);
+        rowWidth_ = PassWidth(p, format_.Width);
+        passHeight_ = PassHeight(p, format_.Height);
+        rowInPass_ = 0;
+        if (rowWidth_ == 0 || passHeight_ == 0) continue;
+        rowBytes_ = uint32_t(RowBytesOf(rowWidth_, format_));
+        // The first row of every pass is unfiltered against zeros.
+        std::fill(rows_[1 - current_].begin(), rows_[1 - current_].end(), 0);
+        return true;
+    }
+    return false;
+}
+
+const uint8_t* RawRowReader::NextRow() {
+    if (error_ != NoError || !zlibReady_) return nullptr;
+    while (rowInPass_ >= passHeight_) {
+        if (pass_ >= PassCount(format_.InterlaceMethod) || !EnterPass(pass_ + 1)) return nullptr;
+    }
+    uint8_t* row = rows_[current_].data();
+    const uint8_t* prior = rows_[1 - current_].data();
+    if (!Inflate(row, rowBytes_ + 1)) return nullptr;
+    if (row[0] > 4) {
+        Fail(ZlibError);
+        return nullptr;
+    }
+    const uint32_t bitsPerPixel = SamplesPerPixel(format_.ColourType) * format_.BitDepth;
+    UnfilterBytes(row[0], row + 1, prior + 1, rowBytes_, std::max<uint32_t>(1, bitsPerPixel / 8));
+    current_ = 1 - current_;
+    ++rowInPass_;
+    return row + 1;
+}
+
+bool RawRowReader::Inflate(uint8_t* out, uint32_t count) {
+    zlib_.next_out = out;
+    zlib_.avail_out = count;
+    while (zlib_.avail_out > 0) {
+        if (zlibEnded_) return Fail(UnexpectedEndOfImage), false;
+        if (zlib_.avail_in == 0 && !RefillInput()) return false;
+        const int result = inflate(&zlib_, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) {
+            zlibEnded_ = true;
+        } else if (result != Z_OK) {
+            return Fail(ZlibError), false;
+        }
+    }
+    return true;
+}
+
+// Moves on to the next slice of image data, through as many "IDAT" chunks as
+// it takes; false when the image data ends.
+bool RawRowReader::RefillInput() {
+    while (chunkLeft_ == 0) {
+        uint8_t stored[4];
+        if (!ReadExactly(stream_, stored, 4)) return Fail(UnexpectedEndOfImage), false;
+        if (ReadBigEndian32(stored) != (crc_ ^ 0xFFFFFFFFu)) return Fail(InvalidCrc), false;
+        if (ReadChunkHeader() != NoError) return false;
+        if (!IsName(chunkName_, "IDAT")) return Fail(UnexpectedEndOfImage), false;
+    }
+    const size_t piece = std::min<size_t>(chunkLeft_, input_.size());
+    if (!ReadExactly(stream_, input_.data(), piece)) return Fail(UnexpectedEndOfImage), false;
+    crc_ = UpdateCrc(crc_, input_.data(), piece);
+    chunkLeft_ -= uint32_t(piece);
+    zlib_.next_in = input_.data();
+    zlib_.avail_in = uint32_t(piece);
+    return true;
+}
+
+PngErrorCode RawRowReader::Finish() {
+    while (NextRow()) {
+    }
+    if (error_ != NoError) return error_;
+    if (!zlibReady_) return Fail(NoImageData);
+    // Rows complete, the compressed data must end now, with its checksum.
+    while (!zlibEnded_) {
+        uint8_t extra;
+        zlib_.next_out = &extra;
+        zlib_.avail_out = 1;
+        if (zlib_.avail_in == 0 && !RefillInput()) return error_;
+        const int result = inflate(&zlib_, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) zlibEnded_ = true;
+        else if (result != Z_OK) return Fail(ZlibError);
+        if (zlib_.avail_out == 0) return Fail(ZlibError);
+    }
+    // Bytes after the end of the compressed data are no part of the picture.
+    if (ReadWholeChunk(nullptr) != NoError) return error_;
+    for (;;) {
+        if (ReadChunkHeader() != NoError) return error_;
+        const bool end = IsName(chunkName_, "IEND");
+        if (!end && IsCritical(chunkName_) && !IsName(chunkName_, "IDAT") && !IsName(chunkName_, "PLTE")) {
+            return Fail(UnknownCriticalChunk);
+        }
+        if (ReadWholeChunk(nullptr) != NoError || end) return error_;
+    }
+}
+
+PngErrorCode CheckIntact(Stream& stream) {
+    RawRowReader reader(stream);
+    if (reader.Open() != NoError) return reader.Error();
+    return reader.Finish();
+}
+
+}  // namespace tavlo

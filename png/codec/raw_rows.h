@@ -1,0 +1,91 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "png/codec/adam7.h"
+#include "png/png_error.h"
+
+namespace tavlo {
+
+class Stream;
+
+// How a file stores its picture: the header's numbers and the chunks that
+// give its samples their colours.
+struct RawFormat {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    uint8_t BitDepth = 0;
+    uint8_t ColourType = 0;
+    uint8_t InterlaceMethod = 0;
+    std::vector<uint8_t> Palette;       // PLTE data: red, green, blue per entry
+    std::vector<uint8_t> Transparency;  // tRNS data as stored
+};
+
+// Reads a PNG file the strict way and hands out its rows as the file stores
+// them (its own bit depth and byte order, unfiltered), pass by pass. Where
+// the window's loader forgives, this one calls every fault damage: a wrong
+// CRC on any chunk, a header that PNG does not allow, image data that ends
+// early, runs on, or fails its checksum. It holds two rows at a time.
+class RawRowReader {
+public:
+    explicit RawRowReader(Stream& stream);
+    ~RawRowReader();
+    RawRowReader(const RawRowReader&) = delete;
+    RawRowReader& operator=(const RawRowReader&) = delete;
+
+    // Reads the chunks up to the image data.
+    PngErrorCode Open();
+    // The next row in storage order, or null after the last row or on damage.
+    const uint8_t* NextRow();
+    // After the last row: the image data must end there with its checksum,
+    // and the chunks after it must be whole up to "IEND".
+    PngErrorCode Finish();
+
+    const RawFormat& Format() const { return format_; }
+    // Where the row NextRow returned lies in the picture.
+    const Adam7Pass& Pass() const;
+    int PassNumber() const { return pass_; }
+    uint32_t PictureRow() const;
+    uint32_t RowWidth() const { return rowWidth_; }
+    PngErrorCode Error() const { return error_; }
+
+private:
+    PngErrorCode ReadChunkHeader();
+    PngErrorCode ReadWholeChunk(std::vector<uint8_t>* keep);
+    PngErrorCode TakeChunkBeforeImageData();
+    PngErrorCode CheckFormat() const;
+    bool EnterPass(int pass);
+    bool Inflate(uint8_t* out, uint32_t count);
+    bool RefillInput();
+    PngErrorCode Fail(PngErrorCode code);
+
+    Stream& stream_;
+    RawFormat format_;
+    z_stream zlib_{};
+    bool paletteSeen_ = false;
+    bool zlibReady_ = false;
+    bool zlibEnded_ = false;
+    std::vector<uint8_t> input_;
+    std::vector<uint8_t> rows_[2];
+    int current_ = 0;
+    // The chunk being read.
+    uint32_t chunkLength_ = 0;
+    uint8_t chunkName_[4] = {};
+    uint32_t chunkLeft_ = 0;
+    uint32_t crc_ = 0;
+    // Where the walk stands.
+    int pass_ = -1;
+    uint32_t rowInPass_ = 0;
+    uint32_t passHeight_ = 0;
+    uint32_t rowWidth_ = 0;
+    uint32_t rowBytes_ = 0;
+    PngErrorCode error_ = NoError;
+};
+
+// Reads a whole PNG file the strict way: NoError when it is intact.
+PngErrorCode CheckIntact(Stream& stream);
+
+}  // namespace tavlo

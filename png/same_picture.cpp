@@ -1,0 +1,159 @@
+#include "png/same_picture.h"
+
+#include <memory>
+
+#include "platform/stream.h"
+#include "png/codec/raw_rows.h"
+#include "png/codec/row_walk.h"
+
+namespace tavlo {
+
+namespace {
+
+// A pixel as 16-bit red, green, blue and alpha.
+struct Rgba16 {
+    uint16_t Red = 0, Green = 0, Blue = 0, Alpha = 0;
+    bool operator==(const Rgba16&) const = default;
+};
+
+uint32_t SampleAt(const uint8_t* row, uint64_t index, uint8_t depth) {
+    if (depth == 16) return uint32_t(row[index * 2]) << 8 | row[index * 2 + 1];
+    if (depth == 8) return row[index];
+    const uint64_t bit = index * depth;
+    return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+}
+
+uint16_t ToFullScale(uint32_t sample, uint8_t depth) {
+    return uint16_t(sample * (65535u / ((1u << depth) - 1)));
+}
+
+uint32_t TransparencyKey(const RawFormat& f, int sample) {
+    return uint32_t(f.Transparency[size_t(sample) * 2]) << 8 | f.Transparency[size_t(sample) * 2 + 1];
+}
+
+// The colour and alpha of pixel x of a stored row; false for a palette index
+// without an entry, whose colour no reader agrees on.
+bool PixelAt(const RawFormat& f, const uint8_t* row, uint32_t x, Rgba16& pixel) {
+    const uint8_t d = f.BitDepth;
+    const bool keyed = !f.Transparency.empty();
+    switch (f.ColourType) {
+        case 0: {
+            const uint32_t grey = SampleAt(row, x, d);
+            const uint16_t level = ToFullScale(grey, d);
+            pixel = {level, level, level, keyed && grey == TransparencyKey(f, 0) ? uint16_t(0) : uint16_t(65535)};
+            return true;
+        }
+        case 2: {
+            const uint32_t r = SampleAt(row, uint64_t(x) * 3, d), g = SampleAt(row, uint64_t(x) * 3 + 1, d),
+                           b = SampleAt(row, uint64_t(x) * 3 + 2, d);
+            const bool clear =
+                keyed && r == TransparencyKey(f, 0) && g == TransparencyKey(f, 1) && b == TransparencyKey(f, 2);
+            pixel = {ToFullScale(r, d), ToFullScale(g, d), ToFullScale(b, d), clear ? uint16_t(0) : uint16_t(65535)};
+            return true;
+        }
+        case 3: {
+            const uint32_t index = SampleAt(row, x, d);
+            if (size_t(index) * 3 + 3 > f.Palette.size()) return false;
+            const uint8_t* entry = f.Palette.data() + size_t(index) * 3;
+            const uint8_t alpha = index < f.Transparency.size() ? f.Transparency[index] : 255;
+            pixel = {ToFullScale(entry[0], 8), ToFullScale(entry[1], 8), ToFullScale(entry[2], 8),
+                     ToFullScale(alpha, 8)};
+            return true;
+        }
+        case 4: {
+            const uint16_t level = ToFullScale(SampleAt(row, uint64_t(x) * 2, d), d);
+            pixel = {level, level, level, ToFullScale(SampleAt(row, uint64_t(x) * 2 + 1, d), d)};
+            return true;
+        }
+        default: {
+            const uint64_t at = uint64_t(x) * 4;
+            pixel = {ToFullScale(SampleAt(row, at, d), d), ToFullScale(SampleAt(row, at + 1, d), d),
+                     ToFullScale(SampleAt(row, at + 2, d), d), ToFullScale(SampleAt(row, at + 3, d), d)};
+            return true;
+        }
+    }
+}
+
+// Pass pixel k of `a`'s row against picture column StartColumn + k * ColumnStep of `b`'s row.
+bool SameRow(const RawFormat& a, const uint8_t* rowA, const Adam7Pass& passA, uint32_t widthA,
+             const RawFormat& b, const uint8_t* rowB, const Adam7Pass& passB) {
+    for (uint32_t k = 0; k < widthA; ++k) {
+        const uint32_t column = passA.StartColumn + k * passA.ColumnStep;
+        const uint32_t indexB = (column - passB.StartColumn) / passB.ColumnStep;
+        Rgba16 pixelA, pixelB;
+        if (!PixelAt(a, rowA, k, pixelA) || !PixelAt(b, rowB, indexB, pixelB) || !(pixelA == pixelB)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Comparison {
+public:
+    Comparison(Stream& first, Stream& second) : first_(first), second_(second) {}
+
+    PictureMatch Run() {
+        if (!first_.SetPosition(0)) return PictureMatch::FirstDamaged;
+        a_ = std::make_unique<RawRowReader>(first_);
+        if (a_->Open() != NoError) return PictureMatch::FirstDamaged;
+        if (!Restart()) return PictureMatch::SecondDamaged;
+        const RawFormat& fa = a_->Format();
+        const RawFormat& fb = b_->Format();
+        if (fa.Width != fb.Width || fa.Height != fb.Height) return PictureMatch::Differs;
+        // Matching rows come in the same order when both store the picture alike.
+        const bool lockstep = fa.InterlaceMethod == fb.InterlaceMethod;
+        if (!lockstep && fb.InterlaceMethod == 1) return Swapped();
+        int pass = -1;
+        while (const uint8_t* rowA = a_->NextRow()) {
+            if (!lockstep && a_->PassNumber() != pass) {
+                pass = a_->PassNumber();
+                if (pass > 0 && !Restart()) return PictureMatch::SecondDamaged;
+            }
+            const uint8_t* rowB = RowOfB(a_->PictureRow());
+            if (!rowB) return PictureMatch::SecondDamaged;
+            if (!SameRow(fa, rowA, a_->Pass(), a_->RowWidth(), b_->Format(), rowB, b_->Pass())) {
+                return PictureMatch::Differs;
+            }
+        }
+        if (a_->Finish() != NoError) return PictureMatch::FirstDamaged;
+        if (b_->Finish() != NoError) return PictureMatch::SecondDamaged;
+        return PictureMatch::Same;
+    }
+
+private:
+    PictureMatch Swapped() {
+        switch (Comparison(second_, first_).Run()) {
+            case PictureMatch::FirstDamaged: return PictureMatch::SecondDamaged;
+            case PictureMatch::SecondDamaged: return PictureMatch::FirstDamaged;
+            case PictureMatch::Same: return PictureMatch::Same;
+            default: return PictureMatch::Differs;
+        }
+    }
+
+    bool Restart() {
+        b_.reset();
+        if (!second_.SetPosition(0)) return false;
+        b_ = std::make_unique<RawRowReader>(second_);
+        return b_->Open() == NoError;
+    }
+
+    // Reads b on to the row of the picture; b is not interlaced or walks
+    // in step with a.
+    const uint8_t* RowOfB(uint32_t pictureRow) {
+        for (;;) {
+            const uint8_t* row = b_->NextRow();
+            if (!row || b_->PictureRow() == pictureRow) return row;
+        }
+    }
+
+    Stream& first_;
+    Stream& second_;
+    std::unique_ptr<RawRowReader> a_;
+    std::unique_ptr<RawRowReader> b_;
+};
+
+}  // namespace
+
+PictureMatch ComparePictureFiles(Stream& first, Stream& second) { return Comparison(first, second).Run(); }
+
+}  // namespace tavlo

@@ -1,0 +1,227 @@
+// The strict reader of a file's own rows, and the comparison of two files'
+// pictures at full precision that the automatic mode relies on.
+#include "png/codec/raw_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "../png_file_builder.h"
+#include "platform/memory_stream.h"
+#include "png/same_picture.h"
+
+namespace tavlo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::PngFileBuilder;
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+PngErrorCode Check(const Bytes& file) {
+    MemoryReadStream stream(file);
+    return CheckIntact(stream);
+}
+
+PictureMatch Compare(const Bytes& a, const Bytes& b) {
+    MemoryReadStream first(a), second(b);
+    return ComparePictureFiles(first, second);
+}
+
+// Every sample of the picture at the file's depth, in picture order.
+std::vector<uint32_t> PictureSamples(const Bytes& file) {
+    MemoryReadStream stream(file);
+    RawRowReader reader(stream);
+    if (reader.Open() != NoError) return {};
+    const RawFormat& f = reader.Format();
+    const uint32_t channels = f.ColourType == 2 ? 3 : f.ColourType == 4 ? 2 : f.ColourType == 6 ? 4 : 1;
+    std::vector<uint32_t> samples(size_t(f.Width) * f.Height * channels);
+    while (const uint8_t* row = reader.NextRow()) {
+        const Adam7Pass& pass = reader.Pass();
+        for (uint32_t k = 0; k < reader.RowWidth() * channels; ++k) {
+            const uint32_t x = pass.StartColumn + (k / channels) * pass.ColumnStep;
+            uint32_t v = 0;
+            if (f.BitDepth == 16) {
+                v = uint32_t(row[2 * k]) << 8 | row[2 * k + 1];
+            } else {
+                const uint32_t bit = k * f.BitDepth;
+                v = (row[bit / 8] >> (8 - f.BitDepth - bit % 8)) & ((1u << f.BitDepth) - 1);
+            }
+            samples[(size_t(reader.PictureRow()) * f.Width + x) * channels + k % channels] = v;
+        }
+    }
+    return reader.Finish() == NoError ? samples : std::vector<uint32_t>{};
+}
+
+// Our own corpus: each file's description lists its samples.
+const fs::path kOwnCorpus = fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite";
+const fs::path kPngSuite = TAVLO_PNGSUITE_DIR;
+
+std::vector<uint32_t> DescribedSamples(const fs::path& png) {
+    std::ifstream in(fs::path(png).replace_extension(".txt"));
+    std::vector<uint32_t> samples;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        for (uint32_t v; key == "samples" && words >> v;) samples.push_back(v);
+    }
+    return samples;
+}
+
+std::vector<fs::path> PngFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() == ".png") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool IsDamagedName(const fs::path& png) { return png.filename().string()[0] == 'x'; }
+
+TEST(RawRowReader, GivesEveryCorpusPictureItsSamplesAndRefusesEveryDamagedOne) {
+    for (const fs::path& png : PngFiles(kOwnCorpus)) {
+        const Bytes file = ReadFile(png);
+        if (IsDamagedName(png)) {
+            EXPECT_NE(Check(file), NoError) << png.filename();
+        } else {
+            EXPECT_EQ(Check(file), NoError) << png.filename();
+            EXPECT_EQ(PictureSamples(file), DescribedSamples(png)) << png.filename();
+        }
+    }
+}
+
+TEST(RawRowReader, AgreesWithPngSuiteOnWhatIsDamaged) {
+    const std::vector<fs::path> files = PngFiles(kPngSuite);
+    if (files.empty()) GTEST_SKIP() << "no PngSuite at " << kPngSuite;
+    for (const fs::path& png : files) {
+        const Bytes file = ReadFile(png);
+        EXPECT_EQ(Check(file) != NoError, IsDamagedName(png)) << png.filename();
+        if (!IsDamagedName(png)) {
+            EXPECT_EQ(Compare(file, file), PictureMatch::Same) << png.filename();
+        }
+    }
+}
+
+TEST(ComparePictureFiles, MatchesInterlacedAndPlainPngSuitePicturesPixelForPixel) {
+    if (PngFiles(kPngSuite).empty()) GTEST_SKIP() << "no PngSuite at " << kPngSuite;
+    for (const char* kind : {"0g01", "0g02", "0g04", "0g08", "0g16", "2c08", "2c16", "3p01", "3p02",
+                             "3p04", "3p08", "4a08", "4a16", "6a08", "6a16"}) {
+        const Bytes interlaced = ReadFile(kPngSuite / (std::string("basi") + kind + ".png"));
+        const Bytes plain = ReadFile(kPngSuite / (std::string("basn") + kind + ".png"));
+        EXPECT_EQ(Compare(interlaced, plain), PictureMatch::Same) << kind;
+        EXPECT_EQ(Compare(plain, interlaced), PictureMatch::Same) << kind;
+    }
+    EXPECT_EQ(Compare(ReadFile(kPngSuite / "basn0g08.png"), ReadFile(kPngSuite / "basn0g16.png")),
+              PictureMatch::Differs);
+    EXPECT_EQ(Compare(ReadFile(kPngSuite / "basn0g01.png"), ReadFile(kPngSuite / "xcsn0g01.png")),
+              PictureMatch::SecondDamaged);
+}
+
+// A 4 x 2 picture of the given depth and colour type from its filtered rows.
+Bytes Picture(uint8_t depth, uint8_t colourType, const Bytes& rows, const Bytes& palette = {},
+              const Bytes& transparency = {}) {
+    PngFileBuilder builder;
+    builder.Ihdr(4, 2, depth, colourType);
+    if (!palette.empty()) builder.Chunk("PLTE", palette);
+    if (!transparency.empty()) builder.Chunk("tRNS", transparency);
+    return builder.Idat(rows).Iend().Build();
+}
+
+TEST(ComparePictureFiles, ComparesColoursAtFullPrecision) {
+    const Bytes grey2 = Picture(2, 0, {0, 0b00011011, 0, 0b11100100});
+    const Bytes grey4 = Picture(4, 0, {0, 0x05, 0xAF, 0, 0xFA, 0x50});
+    const Bytes grey8 = Picture(8, 0, {0, 0, 85, 170, 255, 0, 255, 170, 85, 0});
+    const Bytes grey16Doubled = Picture(16, 0, {0, 0, 0, 85, 85, 170, 170, 255, 255,  //
+                                                0, 255, 255, 170, 170, 85, 85, 0, 0});
+    const Bytes grey16Fine = Picture(16, 0, {0, 0, 1, 85, 85, 170, 170, 255, 255,  //
+                                             0, 255, 255, 170, 170, 85, 85, 0, 0});
+    const Bytes palette = Picture(8, 3, {0, 0, 1, 2, 3, 0, 3, 2, 1, 0},
+                                  {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255});
+    const Bytes keyed = Picture(8, 0, {0, 0, 85, 170, 255, 0, 255, 170, 85, 0}, {}, {0, 85});
+    const Bytes paletteAlpha = Picture(8, 3, {0, 0, 1, 2, 3, 0, 3, 2, 1, 0},
+                                       {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}, {255, 0});
+    const Bytes greyAlpha = Picture(8, 4, {0, 0, 255, 85, 0, 170, 255, 255, 255,  //
+                                           0, 255, 255, 170, 255, 85, 0, 0, 255});
+    struct Case {
+        const char* name;
+        const Bytes& a;
+        const Bytes& b;
+        PictureMatch want;
+    };
+    const Case cases[] = {
+        {"2-bit grey as 4-bit", grey2, grey4, PictureMatch::Same},
+        {"2-bit grey as 8-bit", grey2, grey8, PictureMatch::Same},
+        {"16-bit whose low bytes repeat the high ones", grey16Doubled, grey8, PictureMatch::Same},
+        {"16-bit with one low byte of its own", grey16Fine, grey8, PictureMatch::Differs},
+        {"grey levels as palette entries", palette, grey8, PictureMatch::Same},
+        {"a tRNS key makes level 85 transparent", keyed, grey8, PictureMatch::Differs},
+        {"tRNS entries of a palette", paletteAlpha, palette, PictureMatch::Differs},
+        {"the same key as an alpha channel", keyed, greyAlpha, PictureMatch::Same},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Compare(c.a, c.b), c.want) << c.name;
+}
+
+TEST(RawRowReader, CallsDamageWhatTheWindowForgives) {
+    const Bytes rows = {1, 10, 20, 30, 40, 2, 1, 1, 1, 1};
+    const Bytes good = Picture(8, 0, rows);
+    ASSERT_EQ(Check(good), NoError);
+
+    const size_t idatData = 8 + 25 + 8;
+    Bytes flippedData = good;  // the CRC no longer matches either
+    flippedData[idatData + 4] ^= 0x10;
+    Bytes flippedCrc = good;
+    flippedCrc[idatData + PngFileBuilder::Deflate(rows).size() + 1] ^= 0x10;
+
+    Bytes compressed = PngFileBuilder::Deflate(rows);
+    compressed[compressed.size() - 1] ^= 0x01;  // the checksum at the end, CRC made to match
+    const Bytes badChecksum = PngFileBuilder().Ihdr(4, 2, 8, 0).Chunk("IDAT", compressed).Iend().Build();
+
+    Bytes cutStream = PngFileBuilder::Deflate(rows);
+    cutStream.resize(cutStream.size() - 4);  // every row there, the end of the stream missing
+    const Bytes unfinished = PngFileBuilder().Ihdr(4, 2, 8, 0).Chunk("IDAT", cutStream).Iend().Build();
+
+    Bytes longer = rows;
+    longer.insert(longer.end(), {0, 1, 2, 3, 4});  // a row more than the header says
+    Bytes noEnd = good;
+    noEnd.resize(noEnd.size() - 12);
+    Bytes filterMethod = good;
+    filterMethod[8 + 8 + 11] = 1;
+    const Bytes filterMethodFile = PngFileBuilder()
+                                       .Chunk("IHDR", Bytes(filterMethod.begin() + 16, filterMethod.begin() + 29))
+                                       .Idat(rows)
+                                       .Iend()
+                                       .Build();
+    struct Case {
+        const char* name;
+        Bytes file;
+        PngErrorCode want;
+    };
+    const Case cases[] = {
+        {"a flipped bit in the compressed data", flippedData, ZlibError},
+        {"a flipped bit in the CRC of the image data", flippedCrc, InvalidCrc},
+        {"a wrong checksum of the compressed data", badChecksum, ZlibError},
+        {"compressed data without its end", unfinished, UnexpectedEndOfImage},
+        {"more rows than the header says", Picture(8, 0, longer), ZlibError},
+        {"no IEND", noEnd, UnexpectedEndOfImage},
+        {"height 0", PngFileBuilder().Ihdr(4, 0, 8, 0).Idat(rows).Iend().Build(), InvalidIhdr},
+        {"filter method 1", filterMethodFile, InvalidIhdr},
+        {"a stale CRC on an ancillary chunk",
+         PngFileBuilder().Ihdr(4, 2, 8, 0).Chunk("tEXt", {'a', 0, 'b'}, false).Idat(rows).Iend().Build(),
+         InvalidCrc},
+        {"a palette picture without a palette", Picture(8, 3, rows), InvalidPalette},
+    };
+    for (const Case& c : cases) EXPECT_EQ(int(Check(c.file)), int(c.want)) << c.name;
+}
+
+}  // namespace
+}  // namespace tavlo
