@@ -14,6 +14,15 @@ namespace tavlo {
 
 const uint8_t PngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
+namespace {
+
+// Each chunk costs a chunk object; a small file of empty chunks must not
+// take gigabytes and minutes. Real files hold a few dozen chunks besides the
+// image data, whose run of chunks the decoder reads without counting.
+constexpr uint32_t kMaxChunkCount = 100000;
+
+}  // namespace
+
 PngImage::PngImage() = default;
 
 PngImage::~PngImage() { Clear(); }
@@ -99,7 +108,11 @@ bool PngImage::LoadFromStream(Stream& stream) {
         return false;
     }
     bool imageDataSeen = false;
-    for (;;) {
+    for (uint32_t chunksRead = 0;; ++chunksRead) {
+        if (chunksRead == kMaxChunkCount) {
+            ErrorCode = SizeExceedsRange;
+            return false;
+        }
         uint8_t lengthBytes[4];
         if (stream.Read(lengthBytes, 4) < 4) {
             ErrorCode = UnexpectedEndOfImage;

@@ -118,5 +118,18 @@ TEST(PngImageTest, SavingAnEmptyImageWritesTheSignatureOnly) {
     EXPECT_EQ(stream.Bytes(), Bytes(PngSignature, PngSignature + 8));
 }
 
+// A file of nothing but empty chunks took minutes and a gigabyte of chunk
+// objects; far more chunks than any real file holds are refused instead.
+TEST(PngImageTest, RefusesAFileOfCountlessChunks) {
+    PngFileBuilder builder;
+    builder.Ihdr(1, 1, 8, 0).Idat(testing::kTinyGreyRows);
+    for (int i = 0; i < 100000; ++i) builder.Chunk("zzZz", {});
+    const Bytes file = builder.Iend().Build();
+    PngImage image;
+    MemoryReadStream stream(file);
+    EXPECT_FALSE(image.LoadFromStream(stream));
+    EXPECT_EQ(image.ErrorCode, SizeExceedsRange);
+}
+
 }  // namespace
 }  // namespace tavlo
