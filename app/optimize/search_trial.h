@@ -18,11 +18,6 @@ struct TrialFile {
     int Level = 1;
     // Compressed bytes per "IDAT" chunk (all but the last are full).
     uint32_t ChunkSize = 65535;
-
-    // The file size with `compressed` bytes of image data. It grows with
-    // the compressed size, so the bytes compressed so far bound a trial's
-    // file size from below.
-    uint64_t SizeWith(uint64_t compressed) const;
 };
 
 // Saves the image without its image data chunk (at list index idatIndex) to
@@ -38,10 +33,9 @@ struct TrialSize {
     uint64_t Size = 0;  // the file size, when complete
 };
 
-// The file size of one trial: its rows, filtered as the trial chooses, are
-// deflated with the same calls as the image data saver makes (the same
-// level, the same pieces: filter byte, then row; the same output buffer
-// size), but the compressed bytes are only counted. Gives up, as Abandoned,
+// The file size of one trial: its rows, filtered as the trial chooses, go
+// through the image data saver's deflater and chunk writer (the same level,
+// the same pieces: filter byte, then row), which only count the bytes. Gives up, as Abandoned,
 // as soon as canStillWin says no to the size reached so far. Failed when
 // memory or zlib refuse.
 TrialSize MeasureTrial(const SearchRows& rows, const TrialChoices& choices, int trial,

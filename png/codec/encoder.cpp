@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "png/codec/adam7.h"
-#include "png/codec/compression.h"
+#include "png/codec/deflater.h"
 #include "png/codec/filter_choice.h"
 #include "png/codec/gather.h"
 #include "png/idat_chunk.h"
@@ -14,15 +14,15 @@ namespace tavlo {
 
 namespace {
 
-void EncodeRow(IdatChunk& chunk, CodecStream& z) {
+void EncodeRow(IdatChunk& chunk, Deflater& deflater) {
     const uint8_t filterType = ChooseFilter(chunk);
-    CompressPiece(z, &filterType, 1);
-    CompressPiece(z, chunk.FilterRows[filterType].data(), chunk.RowLength);
+    deflater.Feed(&filterType, 1);
+    deflater.Feed(chunk.FilterRows[filterType].data(), chunk.RowLength);
 }
 
 }  // namespace
 
-void EncodeSequential(IdatChunk& chunk, CodecStream& z) {
+void EncodeSequential(IdatChunk& chunk, Deflater& deflater) {
     const IhdrChunk& header = *chunk.Owner->Header();
     const GatherRowProc gather =
         SelectGatherRow(header.ColourType, EncodedBitDepth(header.BitDepth));
@@ -32,18 +32,17 @@ void EncodeSequential(IdatChunk& chunk, CodecStream& z) {
         const size_t alphaStep = header.Alpha ? chunk.Width : 0;
         for (uint32_t y = 0; y < chunk.Height; ++y) {
             gather(chunk, pixelRow, chunk.RawRow.data(), alphaRow);
-            EncodeRow(chunk, z);
+            EncodeRow(chunk, deflater);
             // Rows are bottom-up in the section: step back, but never before its start.
             if (y + 1 < chunk.Height) pixelRow -= header.RowStride;
             alphaRow += alphaStep;
         }
     }
-    FinishCompression(z);
 }
 
 namespace {
 
-void EncodePass(IdatChunk& chunk, CodecStream& z, int pass, GatherPassRowProc gather) {
+void EncodePass(IdatChunk& chunk, Deflater& deflater, int pass, GatherPassRowProc gather) {
     const IhdrChunk& header = *chunk.Owner->Header();
     const Adam7Pass& p = Adam7Passes[size_t(pass)];
     chunk.RowLength =
@@ -60,7 +59,7 @@ void EncodePass(IdatChunk& chunk, CodecStream& z, int pass, GatherPassRowProc ga
         header.Alpha ? header.Alpha + size_t(chunk.Width) * p.StartRow : nullptr;
     for (uint32_t y = p.StartRow;;) {
         gather(chunk, pass, pixelRow, chunk.RawRow.data(), alphaRow);
-        EncodeRow(chunk, z);
+        EncodeRow(chunk, deflater);
         y += p.RowStep;
         if (y >= chunk.Height) return;
         pixelRow -= pixelStep;
@@ -70,12 +69,11 @@ void EncodePass(IdatChunk& chunk, CodecStream& z, int pass, GatherPassRowProc ga
 
 }  // namespace
 
-void EncodeInterlaced(IdatChunk& chunk, CodecStream& z) {
+void EncodeInterlaced(IdatChunk& chunk, Deflater& deflater) {
     const IhdrChunk& header = *chunk.Owner->Header();
     const GatherPassRowProc gather =
         SelectGatherPassRow(header.ColourType, EncodedBitDepth(header.BitDepth));
-    for (int pass = 0; pass < 7; ++pass) EncodePass(chunk, z, pass, gather);
-    FinishCompression(z);
+    for (int pass = 0; pass < 7; ++pass) EncodePass(chunk, deflater, pass, gather);
 }
 
 }  // namespace tavlo

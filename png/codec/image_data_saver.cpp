@@ -2,11 +2,11 @@
 // the image's settings every time, and written as a run of "IDAT" chunks.
 #include <new>
 
-#include "png/codec/codec_stream.h"
-#include "png/codec/compression.h"
+#include "png/codec/deflater.h"
 #include "png/codec/encoder.h"
 #include "png/codec/gather.h"
 #include "png/codec/held_picture.h"
+#include "png/codec/idat_writer.h"
 #include "png/codec/image_data.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
@@ -51,12 +51,13 @@ void SaveImageData(Chunk& chunk, Stream& stream) {
     image.RowGeometry(rowBytes, idat.BytesPerPixel);
     idat.RowLength = RowBytes(idat.Width, header->ColourType, depth);
 
-    CodecStream z;
-    if (MakeEncodeBuffers(idat, image.Filters) &&
-        StartCompression(z, stream, image.CompressionLevel, image.IdatBufferSize)) {
-        if (image.InterlaceMethod == 0) EncodeSequential(idat, z);
-        if (image.InterlaceMethod == 1) EncodeInterlaced(idat, z);
-        EndCompression(z);
+    IdatWriter writer(&stream, image.IdatBufferSize);
+    ZlibDeflater deflater(writer, image.CompressionLevel);
+    if (MakeEncodeBuffers(idat, image.Filters) && writer.Ready() && deflater.Started()) {
+        if (image.InterlaceMethod == 0) EncodeSequential(idat, deflater);
+        if (image.InterlaceMethod == 1) EncodeInterlaced(idat, deflater);
+        deflater.Finish();
+        writer.Finish();
     }
     ReleaseEncodeBuffers(idat);
 }

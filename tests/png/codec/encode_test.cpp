@@ -6,8 +6,8 @@
 
 #include "codec_test_support.h"
 #include "platform/memory_stream.h"
-#include "png/codec/codec_stream.h"
-#include "png/codec/compression.h"
+#include "png/codec/deflater.h"
+#include "png/codec/idat_writer.h"
 
 namespace tavlo {
 namespace {
@@ -168,11 +168,13 @@ TEST(EncodeTest, NoEmptyChunkAfterAnExactFit) {
     for (uint32_t count = 250; count < 400; ++count) {
         const Bytes data(count, 0x41);
         MemoryStream stream;
-        CodecStream z;
-        ASSERT_TRUE(StartCompression(z, stream, 0, chunkSize));
-        CompressPiece(z, data.data(), count);
-        FinishCompression(z);
-        EndCompression(z);
+        IdatWriter writer(&stream, chunkSize);
+        ZlibDeflater deflater(writer, 0);
+        ASSERT_TRUE(deflater.Started());
+        deflater.Feed(data.data(), count);
+        deflater.Finish();
+        writer.Finish();
+        EXPECT_EQ(writer.Size(), stream.Bytes().size()) << "count " << count;
         Bytes png(PngSignature, PngSignature + 8);
         png.insert(png.end(), stream.Bytes().begin(), stream.Bytes().end());
         const std::vector<size_t> sizes = IdatSizes(png);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tavlo {
+
+// Where compressed image data goes: the "IDAT" writer of a save, or a
+// counter that only wants to know how large the file would be.
+class CompressedSink {
+public:
+    virtual ~CompressedSink() = default;
+    virtual void Take(const uint8_t* bytes, size_t count) = 0;
+    // A sink that only counts needs the right number of bytes, not the right
+    // bytes: a deflater may then leave out work that changes no size.
+    virtual bool CountsOnly() const { return false; }
+};
+
+// Compresses the filtered rows of a picture into a sink.
+class Deflater {
+public:
+    virtual ~Deflater() = default;
+    virtual void Feed(const uint8_t* bytes, uint32_t count) = 0;
+    // Ends the compressed stream; the sink has every byte afterwards.
+    virtual void Finish() = 0;
+};
+
+// zlib's deflate with its defaults (32 KiB window, memory level 8, the
+// default strategy) at a level limited to 0 to 9 so that zlib always takes
+// it. For a sink that only counts, the Adler-32 sum, a seventh of the time
+// on flat pictures, is left out: raw deflate makes the same compressed bytes,
+// and the wrapping is counted as the 2 + 4 bytes it always is.
+class ZlibDeflater : public Deflater {
+public:
+    ZlibDeflater(CompressedSink& sink, int level);
+    ~ZlibDeflater() override;
+    ZlibDeflater(const ZlibDeflater&) = delete;
+    ZlibDeflater& operator=(const ZlibDeflater&) = delete;
+
+    // False when memory or zlib refused to start; nothing is compressed then.
+    bool Started() const { return started_; }
+    void Feed(const uint8_t* bytes, uint32_t count) override;
+    void Finish() override;
+
+private:
+    void HandOver();
+
+    CompressedSink& sink_;
+    z_stream zlib_{};
+    std::vector<uint8_t> buffer_;
+    bool started_ = false;
+    bool countsOnly_ = false;
+};
+
+}  // namespace tavlo
