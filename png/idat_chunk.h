@@ -22,11 +22,6 @@ class IdatChunk : public Chunk {
     // Distance to the "left" neighbour that the filters use.
     uint32_t BytesPerPixel = 0;
 
-    // Encoder: the candidate rows by filter type. FilterRows[0] holds the
-    // previous unfiltered row until ChooseFilter makes it the None candidate.
-    std::array<std::vector<uint8_t>, 5> FilterRows;
-    // Encoder: the row gathered from the picture in PNG byte order.
-    std::vector<uint8_t> RawRow;
     // Decoder: two rows of filter byte plus row data; CurrentRow receives the
     // next row, the other one holds the previous row of the picture or pass.
     std::array<std::vector<uint8_t>, 2> DecodeRows;

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "png/codec/paeth.h"
-#include "png/idat_chunk.h"
 
 namespace tavlo {
 
@@ -83,15 +82,6 @@ void FilterBytes(uint8_t filterType, const uint8_t* raw, const uint8_t* prev, ui
     }
 }
 
-void FillFilterCandidates(IdatChunk& chunk, FilterSet filters) {
-    for (uint8_t t = FilterSub; t <= FilterPaeth; ++t) {
-        if (filters & (1u << t)) {
-            FilterBytes(t, chunk.RawRow.data(), chunk.FilterRows[0].data(),
-                        chunk.FilterRows[t].data(), chunk.RowLength, chunk.BytesPerPixel);
-        }
-    }
-}
-
 uint32_t ScoreFilteredRow(const uint8_t* row, uint32_t count) {
     uint32_t score = 0;
     for (uint32_t j = 2; j < count; ++j) {
@@ -117,22 +107,6 @@ uint8_t PickFilter(FilterSet filters, const std::array<uint32_t, 5>& scores) {
         }
     }
     return best;
-}
-
-uint8_t ChooseFilter(IdatChunk& chunk) {
-    const FilterSet filters = chunk.Owner->Filters;
-    FillFilterCandidates(chunk, filters);
-    // The raw row becomes the None candidate and, for the next row, the
-    // previous row; the old previous row is free to be gathered over.
-    std::swap(chunk.RawRow, chunk.FilterRows[0]);
-    std::array<uint32_t, 5> scores{};
-    if (NeedsScores(filters)) {
-        for (uint8_t t = FilterNone; t <= FilterPaeth; ++t) {
-            if (filters & (1u << t))
-                scores[t] = ScoreFilteredRow(chunk.FilterRows[t].data(), chunk.RowLength);
-        }
-    }
-    return PickFilter(filters, scores);
 }
 
 }  // namespace tavlo

@@ -7,8 +7,6 @@
 
 namespace tavlo {
 
-class IdatChunk;
-
 // The PNG row filters. Each one writes x minus a prediction made from the
 // neighbours of x, on the unfiltered rows:   c b
 //                                            a x
@@ -27,10 +25,6 @@ enum FilterType : uint8_t {
 void FilterBytes(uint8_t filterType, const uint8_t* raw, const uint8_t* prev, uint8_t* out,
                  uint32_t count, uint32_t distance);
 
-// Fills FilterRows[t] from RawRow and FilterRows[0] for every filter type
-// 1 to 4 in filters.
-void FillFilterCandidates(IdatChunk& chunk, FilterSet filters);
-
 // How many bytes of a filtered row repeat one of the two bytes before them;
 // rows shorter than 3 bytes score 0.
 uint32_t ScoreFilteredRow(const uint8_t* row, uint32_t count);
@@ -42,10 +36,5 @@ uint32_t ScoreFilteredRow(const uint8_t* row, uint32_t count);
 // are read, and only when two or more are allowed.
 uint8_t PickFilter(FilterSet filters, const std::array<uint32_t, 5>& scores);
 bool NeedsScores(FilterSet filters);
-
-// The whole choice for the row in RawRow with the image's Filters: fills the
-// candidates, makes the raw row FilterRows[0] (the None candidate, and the
-// previous row for the next call) and returns the filter type to write.
-uint8_t ChooseFilter(IdatChunk& chunk);
 
 }  // namespace tavlo

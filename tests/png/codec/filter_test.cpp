@@ -7,7 +7,8 @@
 #include "png/codec/filter_choice.h"
 #include "png/codec/paeth.h"
 #include "png/codec/unfilter.h"
-#include "png/idat_chunk.h"
+#include "png/codec/deflater.h"
+#include "png/codec/row_encoder.h"
 #include "png/png_image.h"
 
 namespace tavlo {
@@ -82,7 +83,7 @@ TEST(FilterTest, UnknownFilterTypeLeavesTheRow) {
     EXPECT_EQ(row, (Row{1, 2, 3}));
 }
 
-// One row through ChooseFilter with a zero previous row and BytesPerPixel 1.
+// One row through the row encoder with a zero previous row and distance 1.
 struct ChoiceCase {
     const char* what;
     FilterSet filters;
@@ -90,16 +91,29 @@ struct ChoiceCase {
     uint8_t want;
 };
 
-uint8_t ChooseFor(const ChoiceCase& c, IdatChunk& chunk) {
-    chunk.Owner->Filters = c.filters;
-    chunk.RowLength = uint32_t(c.raw.size());
-    chunk.BytesPerPixel = 1;
-    chunk.RawRow = c.raw;
-    chunk.FilterRows[0].assign(c.raw.size(), 0);
-    for (int t = 1; t <= 4; ++t) {
-        if (c.filters & (1 << t)) chunk.FilterRows[size_t(t)].assign(c.raw.size(), 0xEE);
-    }
-    return ChooseFilter(chunk);
+// Keeps what it is fed: filter byte, then the filtered row.
+class KeepingDeflater : public Deflater {
+public:
+    void Feed(const uint8_t* bytes, uint32_t count) override { Fed.insert(Fed.end(), bytes, bytes + count); }
+    void Finish() override {}
+    Row Fed;
+};
+
+uint8_t ChooseFor(const ChoiceCase& c, Row& previousAfterwards) {
+    KeepingDeflater deflater;
+    RowEncoder encoder(c.filters, 1, deflater);
+    EXPECT_TRUE(encoder.Reserve(uint32_t(c.raw.size())));
+    encoder.StartPass(uint32_t(c.raw.size()));
+    std::copy(c.raw.begin(), c.raw.end(), encoder.RawRow());
+    const uint8_t chosen = encoder.EncodeRow();
+    EXPECT_EQ(deflater.Fed.size(), c.raw.size() + 1);
+    EXPECT_EQ(deflater.Fed[0], chosen);
+    // A second row equal to the first filters with Up to zeros: the first
+    // became the previous row.
+    std::copy(c.raw.begin(), c.raw.end(), encoder.RawRow());
+    deflater.Fed.clear();
+    if (encoder.EncodeRow() == FilterUp) previousAfterwards.assign(deflater.Fed.begin() + 1, deflater.Fed.end());
+    return chosen;
 }
 
 TEST(ChooseFilterTest, ScoresAndTieRules) {
@@ -116,13 +130,15 @@ TEST(ChooseFilterTest, ScoresAndTieRules) {
         {"rows below 3 bytes score 0", all, {3, 3}, 0},
         {"Average: 4 4 4 4 beats Up: 4 6 7 7", kFilterUp | kFilterAverage, {4, 6, 7, 7}, 3},
     };
-    PngImage image;
-    IdatChunk chunk(&image);
     for (const ChoiceCase& c : cases) {
-        const uint8_t have = ChooseFor(c, chunk);
+        Row upAfterwards;
+        const uint8_t have = ChooseFor(c, upAfterwards);
         EXPECT_EQ(have, c.want) << c.what << ": have " << int(have) << ", want " << int(c.want);
-        EXPECT_EQ(chunk.FilterRows[0], c.raw) << c.what << ": the raw row becomes the previous row";
     }
+    // Up alone shows the previous row: the same row again filters to zeros.
+    Row upAfterwards;
+    ChooseFor({"Up alone", kFilterUp, {1, 2, 3, 4}, 2}, upAfterwards);
+    EXPECT_EQ(upAfterwards, (Row{0, 0, 0, 0})) << "the raw row becomes the previous row";
 }
 
 TEST(ChooseFilterTest, PickFilterAgreesWithScores) {
