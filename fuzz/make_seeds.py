@@ -146,6 +146,14 @@ def info_header(width, height, bpp, compression=0, size=40, colors_used=0, masks
     return header + extra
 
 
+def os2v2_header(width, height, bpp, compression=0, short=False):
+    """The OS/2 2.x header: the info fields and fields of its own (64 bytes), or
+    only up to the depth (16 bytes)."""
+    if short:
+        return struct.pack("<IiiHH", 16, width, height, 1, bpp)
+    return struct.pack("<IiiHHIIiiII", 64, width, height, 1, bpp, compression, 0, 2835, 2835, 0, 0) + bytes(24)
+
+
 def core_header(width, height, bpp):
     return struct.pack("<IHHHH", 12, width, height, 1, bpp)
 
@@ -206,6 +214,13 @@ def bmp_seeds():
     seeds["rle8.bmp"] = bmp(info_header(w, h, 8, compression=1), quad_table(256), rle8)
     rle4 = bytes([5, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 2, 0xAB, 0, 0, 7, 0xCD, 0, 1])
     seeds["rle4.bmp"] = bmp(info_header(w, h, 4, compression=2), quad_table(16), rle4)
+    # Every row run-length coded at its padded width of 8, as ImageMagick writes it.
+    padded = bytes([3, 1, 5, 2, 0, 0] * h + [0, 1])
+    seeds["rle8_padded_rows.bmp"] = bmp(info_header(w, h, 8, compression=1), quad_table(256), padded)
+    seeds["os2v2_8.bmp"] = bmp(os2v2_header(w, h, 8), quad_table(256), rows(w, h, 8, lambda x, y: x * 9 + y))
+    seeds["os2v2_short_4.bmp"] = bmp(os2v2_header(w, h, 4, short=True), quad_table(16), rows(w, h, 4, lambda x, y: x ^ y))
+    seeds["indexed_8_long_table.bmp"] = bmp(info_header(w, h, 8, colors_used=300), quad_table(300),
+                                            rows(w, h, 8, lambda x, y: x * 31 + y))
     return seeds
 
 

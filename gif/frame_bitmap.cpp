@@ -8,8 +8,9 @@ namespace tavlo {
 
 namespace {
 
-// Bytes of a 24-bit picture above which a frame must be filled by its data.
-constexpr uint64_t kLargestUnfinishedFrame = uint64_t(64) << 20;
+// Bytes of a 24-bit picture above which a frame must bring enough data to
+// be able to fill it.
+constexpr uint64_t kLargeFrameBytes = uint64_t(64) << 20;
 // An LZW code is at least 3 bits wide and stands for at most one string of
 // the table's length (4096) plus one value; a little room on top.
 constexpr uint64_t kMostValuesPerCode = 4098;
@@ -36,14 +37,13 @@ std::array<RgbQuad, 256> FrameColorTable(const GifPalette& palette) {
 bool MakeIndexedFrameBitmap(const GifFrame& frame, Bitmap& bitmap, bool& damaged) {
     damaged = false;
     const uint16_t bitsPerPixel = FrameBitsPerPixel(frame.ColorBits);
-    // Pixels the data never reaches keep colour 0, which is right for a
-    // damaged small picture. A large one left unfinished is refused: a few
-    // bytes of file must not make us write out gigabytes of colour 0. Data
-    // too short to fill the frame even at best is refused before reserving.
+    // Pixels the data never reaches keep colour 0, as in any damaged
+    // picture. But a few bytes of file must not make us write out gigabytes
+    // of colour 0, so a large frame whose data could not fill it even at
+    // best is refused before anything is reserved.
     const uint64_t pixels = uint64_t(frame.Width > 0 ? frame.Width : 0) *
                             uint64_t(frame.Height > 0 ? frame.Height : 0);
-    const bool large = pixels * 3 > kLargestUnfinishedFrame;
-    if (large && pixels / kMostValuesPerCode > frame.Data.size() * 8 / 3) {
+    if (pixels * 3 > kLargeFrameBytes && pixels / kMostValuesPerCode > frame.Data.size() * 8 / 3) {
         damaged = true;
         return false;
     }
@@ -51,12 +51,7 @@ bool MakeIndexedFrameBitmap(const GifFrame& frame, Bitmap& bitmap, bool& damaged
     bitmap.Colors() = FrameColorTable(frame.Palette());
     PixelWriter writer(frame.Width, frame.Height, bitsPerPixel, bitmap.Stride(), frame.Interlaced,
                        bitmap.Bits());
-    damaged = DecodeLzw(frame.Data, frame.ColorBits, writer);
-    if (large && !writer.Complete()) {
-        damaged = true;
-        bitmap.Clear();
-        return false;
-    }
+    damaged = !DecodeLzw(frame.Data, frame.ColorBits, writer);
     return true;
 }
 

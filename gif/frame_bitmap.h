@@ -20,8 +20,9 @@ uint16_t FrameBitsPerPixel(uint8_t colorBits);
 std::array<RgbQuad, 256> FrameColorTable(const GifPalette& palette);
 
 // Decodes the frame into a bottom-up indexed bitmap of the frame's own size.
-// False when the frame has no pixels or is too large; damaged tells whether
-// the image data turned out damaged.
+// False when the frame has no pixels, is too large, or is large and has too
+// little data to fill it; damaged tells whether the image data turned out
+// damaged.
 bool MakeIndexedFrameBitmap(const GifFrame& frame, Bitmap& bitmap, bool& damaged);
 
 // Makes the frame's 24-bit bitmap (the transparent index keeps its palette

@@ -28,24 +28,28 @@ public:
         StartTable();
     }
 
-    // Returns true when the data turned out damaged.
+    // Returns false when the data turned out damaged. Running out of data
+    // ends the picture where it stands, like an end code.
     bool Run() {
         uint16_t code = 0;
-        if (!reader_.ReadCode(code)) return false;
+        if (!reader_.ReadCode(code)) return true;
         while (code != endCode_ && !writer_.Complete()) {
             if (code == clearCode_) {
                 StartTable();
-                // The code after a clear code is always a literal, whatever its value.
-                if (!reader_.ReadCode(code)) return false;
+                if (!reader_.ReadCode(code)) return true;
+                // Encoders may send clear codes back to back, or clear just
+                // before the end; both must be seen again, not taken as values.
+                if (code == clearCode_ || code == endCode_) continue;
+                // Any other code after a clear code is a literal, whatever its value.
                 oldCode_ = code;
                 firstValue_ = code & literalMask_;
                 writer_.Write(uint8_t(firstValue_));
             } else if (!ExpandAndWrite(code)) {
-                return true;
+                return false;
             }
-            if (!reader_.ReadCode(code)) return false;
+            if (!reader_.ReadCode(code)) return true;
         }
-        return false;
+        return true;
     }
 
 private:
@@ -114,9 +118,9 @@ private:
 }  // namespace
 
 bool DecodeLzw(std::span<const uint8_t> data, uint8_t colorBits, PixelWriter& writer) {
-    if (data.empty()) return true;
+    if (data.empty()) return false;
     const uint8_t minCodeSize = data[0];
-    if (minCodeSize < 2 || minCodeSize > 9) return true;
+    if (minCodeSize < 2 || minCodeSize > 9) return false;
     LzwDecoder decoder(data.subspan(1), minCodeSize, colorBits > 8 ? 8 : colorBits, writer);
     return decoder.Run();
 }

@@ -7,28 +7,28 @@ namespace tavlo {
 
 namespace {
 
-// One channel of a packed pixel, brought to 8 bits: wider channels keep
-// their top bits, narrower ones are stretched so that full scale stays full.
+// One channel of a packed pixel, scaled to 8 bits so that full scale stays
+// full and every value lands on the nearest 8-bit level, whether the channel
+// is narrower or wider than 8 bits.
 class Channel {
 public:
     explicit Channel(uint32_t mask)
         : mask_(mask),
           shift_(mask ? std::countr_zero(mask) : 0),
-          bits_(std::popcount(mask)),
-          max_(bits_ > 0 && bits_ < 8 ? (1u << bits_) - 1 : 0) {}
+          max_(mask ? (uint64_t(1) << std::popcount(mask)) - 1 : 0) {}
 
     uint8_t operator()(uint32_t pixel) const {
-        uint32_t value = (pixel & mask_) >> shift_;
-        if (bits_ >= 8) return uint8_t(value >> (bits_ - 8));
         if (max_ == 0) return 0;
+        const uint64_t value = (pixel & mask_) >> shift_;
+        // The usual 8-bit channel needs no division, which matters per pixel.
+        if (max_ == 255) return uint8_t(value);
         return uint8_t((value * 255 + max_ / 2) / max_);
     }
 
 private:
     uint32_t mask_;
     int shift_;
-    int bits_;
-    uint32_t max_;
+    uint64_t max_;
 };
 
 void IndexedRowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel,

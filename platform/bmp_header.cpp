@@ -21,10 +21,20 @@ uint32_t Little32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// OS/2 2.x headers begin like the info header (the short one ends after the
+// depth, the rest counting as zero) but go on with fields of their own.
+constexpr uint32_t kShortOs2HeaderSize = 16;
+constexpr uint32_t kOs2HeaderSize = 64;
+
+bool IsOs2Header(uint32_t size) { return size == kShortOs2HeaderSize || size == kOs2HeaderSize; }
+
 bool KnownHeaderSize(uint32_t size) {
-    // Core, info, the two info-with-masks variants, V4 and V5.
-    return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+    // Core, info, the two info-with-masks variants, V4, V5 and the OS/2 ones.
+    return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124 ||
+           IsOs2Header(size);
 }
+
+bool HoldsMasks(uint32_t size) { return size >= 52 && !IsOs2Header(size); }
 
 void ReadCoreFields(const uint8_t* info, BmpHeader& header) {
     header.Width = Little16(info + 4);
@@ -41,7 +51,8 @@ uint32_t ReadInfoFields(const uint8_t* info, uint32_t size, BmpHeader& header) {
     header.Height = int32_t(Little32(info + 8));
     header.BitsPerPixel = Little16(info + 14);
     header.Compression = Little32(info + 16);
-    if (size >= 52) header.Masks = {Little32(info + 40), Little32(info + 44), Little32(info + 48)};
+    if (HoldsMasks(size))
+        header.Masks = {Little32(info + 40), Little32(info + 44), Little32(info + 48)};
     return Little32(info + 32);
 }
 
@@ -66,9 +77,10 @@ bool DepthFitsCompression(const BmpHeader& header) {
 bool SizeColourTable(BmpHeader& header, uint32_t colorsUsed) {
     if (header.PixelOffset < header.TableOffset) return false;
     if (header.BitsPerPixel > 8) return true;
+    // A table longer than the depth allows has nothing past its first
+    // 2^depth entries that a pixel could name.
     const uint32_t full = 1u << header.BitsPerPixel;
-    if (colorsUsed > full) return false;
-    const uint32_t declared = colorsUsed ? colorsUsed : full;
+    const uint32_t declared = colorsUsed ? std::min(colorsUsed, full) : full;
     const uint32_t present = (header.PixelOffset - header.TableOffset) / header.TableEntrySize;
     header.TableCount = std::min(declared, present);
     return true;
@@ -100,6 +112,8 @@ bool ReadBmpHeader(Stream& stream, BmpHeader& header) {
                         Little32(masks.data() + 8)};
         header.TableOffset += uint32_t(masks.size());
     }
+    // OS/2 numbers its own methods from 3 on (Huffman coding, 24-bit runs).
+    if (IsOs2Header(size) && header.Compression > kBiRle4) return false;
     if (header.Compression != kBiBitfields && header.BitsPerPixel > 8)
         header.Masks = DefaultMasks(header.BitsPerPixel);
     return DepthFitsCompression(header) &&

@@ -9,7 +9,7 @@ namespace tavlo {
 class Stream;
 
 // What the file header and the information header of a BMP file image say,
-// whichever of the core, info, V4 or V5 layouts it uses. Offsets count from
+// whichever of the core, info, V4, V5 or OS/2 2.x layouts it uses. Offsets count from
 // the first byte of the file image.
 struct BmpHeader {
     uint32_t PixelOffset = 0;

@@ -15,8 +15,11 @@ public:
     explicit RleCursor(Bitmap& bitmap)
         : bitmap_(bitmap), width_(bitmap.Width()), height_(bitmap.Height()) {}
 
+    // Some writers encode every row at its padded width, so runs may go on
+    // past the row's end; what lies beyond it is dropped.
     bool Put(uint8_t index) {
-        if (x_ >= width_ || y_ >= height_) return false;
+        if (y_ >= height_) return false;
+        if (x_ >= width_) return true;
         uint8_t* row = bitmap_.Bits() + size_t(y_) * bitmap_.Stride();
         if (bitmap_.BitsPerPixel() == 8) {
             row[x_] = index;
@@ -41,7 +44,9 @@ public:
         return Move(0, 1);
     }
 
-    bool PastLastRow() const { return y_ >= height_; }
+    // The last row has been reached and filled (an end of line after it is
+    // not needed).
+    bool AllRowsThere() const { return y_ >= height_ || (y_ == height_ - 1 && x_ >= width_); }
 
 private:
     Bitmap& bitmap_;
@@ -101,7 +106,9 @@ bool DecodeRle(std::span<const uint8_t> data, Bitmap& bitmap) {
         }
         if (!fits) return false;
     }
-    return cursor.PastLastRow();
+    // Data that stops without an end-of-bitmap mark must at least have
+    // given every row.
+    return cursor.AllRowsThere();
 }
 
 }  // namespace tavlo

@@ -21,12 +21,10 @@ bool IsUsable(const Bitmap* bitmap) {
     return bitmap && !bitmap->Empty() && bitmap->Width() != 0 && bitmap->Height() != 0;
 }
 
-void ConvertIfUsable(PngImage& image, const Bitmap* bitmap) {
-    if (IsUsable(bitmap)) {
-        image.ConvertFromBitmap(*bitmap);
-    } else {
-        image.ErrorCode = InvalidHeader;
-    }
+bool ConvertIfUsable(PngImage& image, const Bitmap* bitmap) {
+    if (!IsUsable(bitmap)) return false;
+    image.ConvertFromBitmap(*bitmap);
+    return image.ErrorCode == NoError;
 }
 
 }  // namespace
@@ -44,26 +42,44 @@ int BitsPerPixel(const PngImage& image) {
     }
 }
 
-void ReadImageFile(PngImage& image, const std::string& path) {
-    std::string extension = ExtensionOf(path);
-    if (extension == "bmp") {
-        Bitmap bitmap;
-        ConvertIfUsable(image, bitmap.LoadFromFile(path) ? &bitmap : nullptr);
-    } else if (extension == "gif") {
-        GifImage gif;
-        ConvertIfUsable(image, gif.LoadFromFile(path) ? gif.CurrentBitmap() : nullptr);
-    } else {
-        image.LoadFromFile(path);
+ImageFileKind ImageFileKindOf(const std::string& path) {
+    const std::string extension = ExtensionOf(path);
+    if (extension == "bmp") return ImageFileKind::Bmp;
+    if (extension == "gif") return ImageFileKind::Gif;
+    return ImageFileKind::Png;
+}
+
+bool ReadImageFile(PngImage& image, const std::string& path) {
+    switch (ImageFileKindOf(path)) {
+        case ImageFileKind::Bmp: {
+            Bitmap bitmap;
+            return bitmap.LoadFromFile(path) && ConvertIfUsable(image, &bitmap);
+        }
+        case ImageFileKind::Gif: {
+            GifImage gif;
+            return gif.LoadFromFile(path) && ConvertIfUsable(image, gif.CurrentBitmap());
+        }
+        case ImageFileKind::Png: break;
     }
+    image.LoadFromFile(path);
+    return image.ErrorCode == NoError;
+}
+
+std::string ReadFailureText(const PngImage& image, const std::string& path) {
+    switch (ImageFileKindOf(path)) {
+        case ImageFileKind::Bmp: return path + " is not a BMP image that Tavlo can read.";
+        case ImageFileKind::Gif: return path + " is not a GIF image that Tavlo can read.";
+        case ImageFileKind::Png: break;
+    }
+    return "PNG Error: " + ErrorText(image.ErrorCode) + ".";
 }
 
 void MainForm::LoadImage(const QString& path) {
     // A failed read must leave the shown image, its chunks and the labels as
     // they were, so the file goes into a new image that is taken only on success.
     auto loaded = std::make_unique<PngImage>();
-    ReadImageFile(*loaded, path.toStdString());
-    if (loaded->ErrorCode != NoError) {
-        ShowError("PNG Error: " + QString::fromStdString(ErrorText(loaded->ErrorCode)) + ".");
+    if (!ReadImageFile(*loaded, path.toStdString())) {
+        ShowError(QString::fromStdString(ReadFailureText(*loaded, path.toStdString())));
         return;
     }
     image_ = std::move(loaded);

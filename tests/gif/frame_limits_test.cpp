@@ -1,8 +1,8 @@
 // A GIF image descriptor may declare 65535 x 65535 pixels whatever data
-// follows. Frames beyond what may be held give no bitmap; large frames that
-// their data leaves unfinished give none either, since making their bitmap
-// would write out the whole picture for a few bytes of file. Small damaged
-// frames and large complete ones still give their pictures.
+// follows. Frames beyond what may be held give no bitmap; large frames whose
+// data could not fill them even at best give none either, since making their
+// bitmap would write out the whole picture for a few bytes of file. Damaged
+// and unfinished frames of any size otherwise give their pictures.
 
 #include <gtest/gtest.h>
 
@@ -26,15 +26,15 @@
 namespace tavlo {
 namespace {
 
-// Image data (minimum code size 2) for `pixels` pixels of colour 0. Each
+// Image data (minimum code size 2) for `pixels` pixels of one colour. Each
 // code names the entry the decoder is about to add, which stands for the
-// previous string plus one more 0, so the strings grow by one pixel a code
-// up to the full table, whose last entry is then sent again and again.
-std::vector<uint8_t> SolidData(uint64_t pixels) {
+// previous string plus one more pixel, so the strings grow by one pixel a
+// code up to the full table, whose last entry is then sent again and again.
+std::vector<uint8_t> SolidData(uint64_t pixels, uint8_t colour = 0) {
     test::CodePacker codes;
     uint32_t width = 3, next = 6, length = 1;
     codes.Add(4, width);  // clear
-    codes.Add(0, width);
+    codes.Add(colour, width);
     uint64_t written = 1;
     while (written < pixels) {
         if (next < 4096) {
@@ -94,12 +94,15 @@ INSTANTIATE_TEST_SUITE_P(Frames, HugeFrameTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The line lies at 64 MiB of 24-bit picture; 4700 x 4760 is just over it,
-// 4700 x 4759 just under. Tested on the indexed picture, before the costly
-// step to 24 bits.
+// 4700 x 4759 just under. Over it, the data must be able to fill the frame;
+// whether it does is another matter. Tested on the indexed picture, before
+// the costly step to 24 bits.
+constexpr uint16_t kEdgeWidth = 4700;
+
 struct EdgeCase {
     const char* name;
     uint16_t height;
-    bool complete;
+    uint64_t filled;  // pixels the data spells out
     bool made;
 };
 
@@ -107,31 +110,51 @@ void PrintTo(const EdgeCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class UnfinishedFrameEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+class LargeFrameEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
 
-TEST_P(UnfinishedFrameEdgeTest, OnlyLargeUnfinishedFramesAreRefused) {
+TEST_P(LargeFrameEdgeTest, OnlyLargeFramesWithTooLittleDataAreRefused) {
     const EdgeCase& c = GetParam();
-    constexpr uint16_t kWidth = 4700;
     auto frame = std::make_unique<GifFrame>(nullptr);
-    frame->Width = kWidth;
+    frame->Width = kEdgeWidth;
     frame->Height = c.height;
     frame->ColorBits = 2;
     frame->SetPalette({4, std::vector<GifRgb>(4)});
-    frame->Data = c.complete ? SolidData(uint64_t(kWidth) * c.height) : test::LiteralData({1, 2});
+    frame->Data = SolidData(c.filled);
     Bitmap bitmap;
     bool damaged = false;
     EXPECT_EQ(MakeIndexedFrameBitmap(*frame, bitmap, damaged), c.made);
     EXPECT_EQ(bitmap.Empty(), !c.made);
-    if (!c.made) {
-        EXPECT_TRUE(damaged);
-    }
+    EXPECT_EQ(damaged, !c.made);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, UnfinishedFrameEdgeTest,
-                         ::testing::Values(EdgeCase{"UnfinishedUnderTheLine", 4759, false, true},
-                                           EdgeCase{"UnfinishedOverTheLine", 4760, false, false},
-                                           EdgeCase{"CompleteOverTheLine", 4760, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Frames, LargeFrameEdgeTest,
+    ::testing::Values(EdgeCase{"TooLittleDataUnderTheLine", 4759, 2, true},
+                      EdgeCase{"TooLittleDataOverTheLine", 4760, 2, false},
+                      EdgeCase{"HalfFilledOverTheLine", 4760, uint64_t(kEdgeWidth) * 2380, true},
+                      EdgeCase{"CompleteOverTheLine", 4760, uint64_t(kEdgeWidth) * 4760, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A large file cut short in its image data still shows what it holds, like
+// a small one.
+TEST(UnfinishedFrameTest, LargeFileCutShortGivesItsPartialPicture) {
+    constexpr uint16_t kHeight = 4760;
+    std::vector<uint8_t> file =
+        GifWithOneFrame(kEdgeWidth, kHeight, SolidData(uint64_t(kEdgeWidth) * kHeight / 2, 3));
+    file.resize(file.size() - 100);  // in the middle of the image data
+    GifImage gif;
+    MemoryReadStream stream(file);
+    ASSERT_TRUE(gif.LoadFromStream(stream));
+    const Bitmap* bitmap = gif.CurrentBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_TRUE(gif.Frame(0)->Damaged);
+    EXPECT_EQ(bitmap->Width(), kEdgeWidth);
+    EXPECT_EQ(bitmap->Height(), kHeight);
+    EXPECT_EQ(bitmap->BitsPerPixel(), 24);
+    // Blue of entry 3 at the top, entry 0 where the data never reached.
+    EXPECT_EQ(bitmap->Row(0)[0], 9);
+    EXPECT_EQ(bitmap->Row(kHeight - 1)[0], 0);
+}
 
 TEST(UnfinishedFrameTest, SmallDamagedFramesStillGiveTheirPicture) {
     const std::vector<uint8_t> file = GifWithOneFrame(1000, 800, test::LiteralData({1, 2, 3}));

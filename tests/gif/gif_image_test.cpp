@@ -49,6 +49,27 @@ TEST(GifImageTest, ReadsASimpleFile) {
     EXPECT_EQ(bitmap->Row(1)[2], 3);          // entry 3
 }
 
+// Encoders may start the data with two clear codes; the second one is no
+// pixel, so the picture is not shifted by one.
+TEST(GifImageTest, ClearCodesInARowGiveNoPixel) {
+    test::CodePacker codes;
+    codes.Add(4, 3);  // clear
+    codes.Add(4, 3);  // clear
+    for (uint32_t value : {1, 2, 3}) codes.Add(value, 3);
+    codes.Add(0, 4);  // entry 7 made the codes 4 bits wide
+    codes.Add(5, 4);  // end
+    GifImage image;
+    ASSERT_TRUE(Load(image, Picture().Image(2, 2, test::ImageData(2, codes.Bytes())).Raw({';'})));
+    EXPECT_FALSE(image.Damaged);
+    const Bitmap* bitmap = image.CurrentBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    // Blue bytes: 3 x the entry, pixel by pixel.
+    const uint8_t want[2][2] = {{3, 6}, {9, 0}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(bitmap->Row(y)[3 * x], want[y][x]) << "pixel " << x << ", " << y;
+}
+
 TEST(GifImageTest, RefusesWrongHeaders) {
     for (const char* header : {"GIF89b", "GIF8", "GIT89a", "gif89a"}) {
         GifImage image;

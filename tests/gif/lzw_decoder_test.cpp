@@ -25,7 +25,7 @@ Decoded Decode(const std::vector<uint8_t>& data, uint8_t colorBits, int32_t pixe
     std::vector<uint8_t> row(size_t(pixels) + 4, kUnwritten);
     PixelWriter writer(pixels, 1, 8, row.size(), false, row.data());
     Decoded result;
-    result.damaged = DecodeLzw(data, colorBits, writer);
+    result.damaged = !DecodeLzw(data, colorBits, writer);
     for (size_t i = 0; i < size_t(pixels) && row[i] != kUnwritten; ++i)
         result.values.push_back(row[i]);
     return result;
@@ -59,9 +59,14 @@ const HandMadeCase kHandMade[] = {
     // 0x01 = 00000|00|1   rest of end (4 bits)
     // Entry 6 is (prefix 0, suffix 1), so 6 spells 0, 1.
     {"FirstCodeIsALiteral", {2, 2, 0x71, 0x01, 0}, 2, 8, {1, 0, 1}, false},
-    // 0xAC = 10|101|100   clear, end (taken as the literal 5 & 3 = 1), low bits of 2
-    // 0x0A = 0000|101|0   high bit of 2, end
-    {"ClearThenEnd", {2, 2, 0xAC, 0x0A, 0}, 2, 8, {1, 2}, false},
+    // 0xAC = 10|101|100   clear, end, and two bits that are never read
+    // 0x0A = 0000|101|0
+    // The end code right after a clear code still ends the data.
+    {"ClearThenEnd", {2, 2, 0xAC, 0x0A, 0}, 2, 8, {}, false},
+    // 0x64 = 01|100|100   clear, clear, low bits of 1
+    // 0x54 = 0|101|010|0  high bit of 1, 2, end
+    // The second clear code only starts the table again; it is no value.
+    {"ClearTwiceInARow", {2, 2, 0x64, 0x54, 0}, 2, 8, {1, 2}, false},
     // 0xCC = 11|001|100   clear, 1, low bits of 7
     // 0x7F = 0111|111|1   high bit of 7, 7, 7 (now 4 bits)
     // 0x05 = 0000|0101    end

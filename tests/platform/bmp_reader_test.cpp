@@ -57,7 +57,8 @@ Bytes BuildBmp(const BmpLayout& layout) {
         Put32(info, 0);
         // Larger headers carry the masks inside; the plain info header after it.
         for (uint32_t mask : layout.masks) Put32(info, mask);
-        info.resize(layout.headerSize > 40 ? layout.headerSize : info.size(), 0);
+        // The short OS/2 header ends after the depth.
+        if (layout.headerSize != 40) info.resize(layout.headerSize, 0);
     }
     const uint32_t offset =
         uint32_t(int64_t(14 + info.size() + layout.table.size()) + layout.offsetChange);
@@ -128,11 +129,22 @@ const ReadCase kReads[] = {
      4, kTopRow, kBottomRow},
     {"Info8", Layout(40, 2, 8, kBiRgb, Palette(4, 256), {4, 0, 5, 0, 1, 2, 3, 0}), 8, kTopRow,
      kBottomRow},
+    // 300 entries, as some writers store; only the first 256 can be named.
+    {"Info8LongTable", Layout(40, 2, 8, kBiRgb, Palette(4, 300), {4, 0, 5, 0, 1, 2, 3, 0}, {}, 300), 8,
+     kTopRow, kBottomRow},
     {"Info8TopDown", Layout(40, -2, 8, kBiRgb, Palette(4), {1, 2, 3, 0, 4, 0, 5, 0}, {}, 6), 8,
      kTopRow, kBottomRow},
     // A core header names no count; the pixel offset shows only 6 triples are there.
     {"Core8", Layout(12, 2, 8, kBiRgb, Palette(3), {4, 0, 5, 0, 1, 2, 3, 0}), 8, kTopRow,
      kBottomRow},
+    // OS/2 2.x headers: the info fields, then fields of their own; the short
+    // one stops after the depth. Their tables have 4 bytes an entry.
+    {"Os2v2Header8", Layout(64, 2, 8, kBiRgb, Palette(4), {4, 0, 5, 0, 1, 2, 3, 0}, {}, 6), 8,
+     kTopRow, kBottomRow},
+    {"Os2v2ShortHeader8", Layout(16, 2, 8, kBiRgb, Palette(4), {4, 0, 5, 0, 1, 2, 3, 0}), 8,
+     kTopRow, kBottomRow},
+    {"Os2v2HeaderRle8", Layout(64, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6),
+     8, kTopRow, kBottomRow},
     {"Core24", Layout(12, 2, 24, kBiRgb, {}, [] {
          Bytes p = kBottomRow;
          p.resize(12);
@@ -187,6 +199,15 @@ const ReadCase kReads[] = {
     // top row a run of two 1s and one 3; end of line, end of bitmap.
     {"Rle8Delta", Layout(40, 2, 8, kBiRle8, Palette(4), {0, 2, 2, 0, 1, 5, 0, 0, 2, 1, 1, 3, 0, 0, 0, 1}, {}, 6),
      8, {0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
+    // Each row as writers that encode the padded width give it; the pixels
+    // past the third are dropped. Bottom row: absolute 4, 0, 5, 1; end of
+    // line. Top row: one 1, one 2, three 3s; end of bitmap.
+    {"Rle8PastTheRowEnd", Layout(40, 2, 8, kBiRle8, Palette(4), {0, 4, 4, 0, 5, 1, 0, 0, 1, 1, 1, 2, 3, 3, 0, 1}, {}, 6),
+     8, kTopRow, kBottomRow},
+    // Bottom row: absolute 5 nibbles 4, 0, 5, 1, 1; end of line. Top row: two
+    // pixels alternating 1 and 2, four 3s; end of bitmap.
+    {"Rle4PastTheRowEnd", Layout(40, 2, 4, kBiRle4, Palette(4), {0, 5, 0x40, 0x51, 0x10, 0, 0, 0, 2, 0x12, 4, 0x33, 0, 1}, {}, 6),
+     4, kTopRow, kBottomRow},
     // Bottom row: absolute 3 nibbles 4, 0, 5 in 2 bytes; end of line.
     // Top row: 2 pixels alternating 1 and 2, one pixel 3; end of bitmap.
     {"Rle4", Layout(40, 2, 4, kBiRle4, Palette(4), {0, 3, 0x40, 0x50, 0, 0, 2, 0x12, 1, 0x30, 0, 1}, {}, 6),
@@ -239,10 +260,20 @@ const RefuseCase kRefusals[] = {
     {"ZeroHeight", Changed(kGood, [](BmpLayout& s) { s.height = 0; })},
     {"SmallestHeight", Changed(kGood, [](BmpLayout& s) { s.height = INT32_MIN; })},
     {"TwoBits", Changed(kGood, [](BmpLayout& s) { s.bitsPerPixel = 2; })},
-    {"TooManyColours", Changed(kGood, [](BmpLayout& s) { s.colorsUsed = 300; })},
     {"UnknownCompression", Changed(kGood, [](BmpLayout& s) { s.compression = 4; })},
     {"RleWithWrongDepth", Changed(kGood, [](BmpLayout& s) { s.compression = kBiRle4; })},
     {"RleTopDown", Changed(kGoodRle, [](BmpLayout& s) { s.height = -2; })},
+    // OS/2 methods 3 and 4 are Huffman coding and 24-bit runs, not masks.
+    {"Os2Huffman",
+     Changed(kGood, [](BmpLayout& s) {
+         s.headerSize = 64, s.bitsPerPixel = 16, s.compression = 3, s.table = {};
+         s.pixels.resize(16);
+     })},
+    {"Os2Rle24",
+     Changed(kGood, [](BmpLayout& s) {
+         s.headerSize = 64, s.bitsPerPixel = 24, s.compression = 4, s.table = {};
+         s.pixels.resize(24);
+     })},
     {"ScatteredMask",
      Changed(kGood, [](BmpLayout& s) {
          s.bitsPerPixel = 16, s.compression = kBiBitfields, s.table = {};
@@ -253,8 +284,8 @@ const RefuseCase kRefusals[] = {
     {"PixelsCutShort", Changed(kGood, [](BmpLayout& s) { s.pixels.resize(7); })},
     {"TableCutShort", [] { Bytes b = BuildBmp(kGood); b.resize(14 + 40 + 10); return b; }()},
     {"HugePicture", Changed(kGood, [](BmpLayout& s) { s.width = s.height = 100000; })},
-    {"RunLeavesRow", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {4, 1, 0, 1}; })},
-    {"LiteralsLeaveRow", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 4, 1, 1, 1, 1, 0, 1}; })},
+    {"RunAfterTheLastRow", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {3, 1, 0, 0, 3, 2, 0, 0, 1, 1, 0, 1}; })},
+    {"DeltaPastTheRowEnd", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {2, 1, 0, 2, 2, 0, 0, 1}; })},
     {"DeltaLeavesPicture", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 2, 0, 3, 0, 1}; })},
     {"LinesPastTheTop", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 0, 0, 0, 0, 0, 0, 1}; })},
     {"RunLengthsEndEarly", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {3, 1, 0, 0, 2, 1}; })},
@@ -274,6 +305,102 @@ TEST_P(BmpRefuseTest, FailsAndLeavesTheBitmapEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, BmpRefuseTest, testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Packed channels of any width come out at the nearest 8-bit level: value
+// x of an n-bit channel gives x * 255 / (2^n - 1), rounded.
+struct ChannelCase {
+    const char* name;
+    uint16_t bitsPerPixel;
+    std::vector<uint32_t> masks;  // red, green, blue
+    uint32_t pixel;
+    Bytes bgr;
+};
+
+const ChannelCase kChannels[] = {
+    // 10-10-10: red 1020 (254.25), green 3 (0.75), blue 512 (127.6).
+    {"TenBits", 32, {0x3FF00000, 0x000FFC00, 0x000003FF}, 1020u << 20 | 3u << 10 | 512u, {128, 1, 254}},
+    // Red 16 bits: 0x00FF is 0.99; green and blue 8 bits as they are.
+    {"SixteenBits", 32, {0xFFFF0000, 0x0000FF00, 0x000000FF}, 0x00FFu << 16 | 0x80u << 8 | 0xFFu, {255, 128, 1}},
+    // 5-6-5: red 16 of 31 (131.6), green 32 of 63 (129.5), blue 1 of 31 (8.2).
+    {"FiveSixFive", 16, {0xF800, 0x07E0, 0x001F}, 16u << 11 | 32u << 5 | 1u, {8, 130, 132}},
+};
+
+class BmpChannelTest : public testing::TestWithParam<ChannelCase> {};
+
+TEST_P(BmpChannelTest, RoundsToTheNearestLevel) {
+    const ChannelCase& c = GetParam();
+    Bytes pixel;
+    Put32(pixel, c.pixel);
+    BmpLayout layout = Layout(40, 1, c.bitsPerPixel, kBiBitfields, {}, pixel, c.masks);
+    layout.width = 1;
+    if (c.bitsPerPixel == 16) layout.pixels = {pixel[0], pixel[1], 0, 0};
+    const Bytes file = BuildBmp(layout);
+    MemoryReadStream stream(file);
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromStream(stream));
+    ASSERT_TRUE(bitmap.ConvertTo24Bits());
+    EXPECT_EQ(Bytes(bitmap.Row(0), bitmap.Row(0) + 3), c.bgr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, BmpChannelTest, testing::ValuesIn(kChannels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A picture 97 pixels wide, stored as RLE8 the way ImageMagick writes it:
+// every row at its padded width of 100, in runs of equal indices, with an end
+// of line after each row and an end of bitmap after the last. Pixel x of row
+// y (counted from the bottom) has index (x / 10 + y) % 6; the padding is 0.
+constexpr int32_t kOddWidth = 97;
+constexpr int32_t kOddRows = 3;
+
+uint8_t OddIndex(int32_t x, int32_t y) { return uint8_t((x / 10 + y) % 6); }
+
+Bytes PaddedWidthRunLengths() {
+    const int32_t padded = int32_t(DibRowStride(kOddWidth, 8));
+    Bytes data;
+    for (int32_t y = 0; y < kOddRows; ++y) {
+        Bytes row(size_t(padded), 0);
+        for (int32_t x = 0; x < kOddWidth; ++x) row[size_t(x)] = OddIndex(x, y);
+        for (size_t x = 0; x < row.size();) {
+            size_t run = 1;
+            while (x + run < row.size() && run < 255 && row[x + run] == row[x]) ++run;
+            data.insert(data.end(), {uint8_t(run), row[x]});
+            x += run;
+        }
+        data.insert(data.end(), {0, 0});
+    }
+    data.insert(data.end(), {0, 1});
+    return data;
+}
+
+struct PaddedRowsCase {
+    const char* name;
+    size_t bytesDropped;  // from the end of the data
+};
+
+class BmpPaddedRowsTest : public testing::TestWithParam<PaddedRowsCase> {};
+
+TEST_P(BmpPaddedRowsTest, RunsPastTheRowEndAreClipped) {
+    BmpLayout layout = Layout(40, kOddRows, 8, kBiRle8, Palette(4), PaddedWidthRunLengths(), {}, 6);
+    layout.width = kOddWidth;
+    layout.pixels.resize(layout.pixels.size() - GetParam().bytesDropped);
+    const Bytes file = BuildBmp(layout);
+    MemoryReadStream stream(file);
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromStream(stream));
+    ASSERT_EQ(bitmap.Width(), kOddWidth);
+    ASSERT_EQ(bitmap.BitsPerPixel(), 8);
+    for (int32_t y = 0; y < kOddRows; ++y) {
+        const uint8_t* row = bitmap.Row(kOddRows - 1 - y);
+        for (int32_t x = 0; x < kOddWidth; ++x)
+            ASSERT_EQ(row[x], OddIndex(x, y)) << "have a wrong index at " << x << ", " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, BmpPaddedRowsTest,
+                         testing::Values(PaddedRowsCase{"EndOfBitmap", 0},
+                                         PaddedRowsCase{"NoEndOfBitmap", 2},
+                                         PaddedRowsCase{"NoEndOfLineAfterTheLastRow", 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -127,11 +127,16 @@ void OpeningTest::FailedLoadChangesNothing_data() {
     QTest::newRow("no extension") << "readme" << QByteArray("just text") << "PNG Error: Invalid header.";
     QTest::newRow("JPEG") << "photo.jpg" << QByteArray("\xFF\xD8\xFF\xE0") << "PNG Error: Invalid header.";
     QTest::newRow("cut PNG") << "cut.png" << bytes(cut) << "PNG Error: Unexpected end of image.";
-    QTest::newRow("PNG named .gif") << "picture.gif" << bytes(png) << "PNG Error: Invalid header.";
-    QTest::newRow("GIF without frames") << "empty.gif" << bytes(TestGif(3, 2, 0)) << "PNG Error: Invalid header.";
-    QTest::newRow("GIF with an empty frame") << "zero.gif" << bytes(TestGif(0, 2)) << "PNG Error: Invalid header.";
-    QTest::newRow("damaged BMP") << "bad.bmp" << QByteArray("BM not really") << "PNG Error: Invalid header.";
-    QTest::newRow("BMP without pixels") << "none.bmp" << bytes(TestBmp(0, 0)) << "PNG Error: Invalid header.";
+    // GIF and BMP files have no PNG error code; the message names the file (FILE below).
+    QTest::newRow("PNG named .gif") << "picture.gif" << bytes(png) << "FILE is not a GIF image that Tavlo can read.";
+    QTest::newRow("GIF without frames") << "empty.gif" << bytes(TestGif(3, 2, 0))
+                                        << "FILE is not a GIF image that Tavlo can read.";
+    QTest::newRow("GIF with an empty frame") << "zero.GIF" << bytes(TestGif(0, 2))
+                                             << "FILE is not a GIF image that Tavlo can read.";
+    QTest::newRow("damaged BMP") << "bad.bmp" << QByteArray("BM not really") << "FILE is not a BMP image that Tavlo can read.";
+    QTest::newRow("text named .bmp") << "notes.bmp" << QByteArray("just text") << "FILE is not a BMP image that Tavlo can read.";
+    QTest::newRow("BMP without pixels") << "none.Bmp" << bytes(TestBmp(0, 0))
+                                        << "FILE is not a BMP image that Tavlo can read.";
 }
 
 void OpeningTest::FailedLoadChangesNothing() {
@@ -146,9 +151,10 @@ void OpeningTest::FailedLoadChangesNothing() {
     QStringList labels = Labels(*form);
     QStringList chunks = ListedChunks(*form);
 
-    form->LoadImage(WriteFile(dir, name, Bytes(bytes.begin(), bytes.end())));
+    QString path = WriteFile(dir, name, Bytes(bytes.begin(), bytes.end()));
+    form->LoadImage(path);
     QCOMPARE(dialogs.Messages.size(), size_t(1));
-    QCOMPARE(dialogs.Messages[0].Text, message);
+    QCOMPARE(dialogs.Messages[0].Text, message.replace("FILE", path));
     QCOMPARE(dialogs.Messages[0].Title, QString("Tavlo"));
     QCOMPARE(dialogs.Messages[0].Icon, MessageIcon::Error);
     QCOMPARE(dialogs.Messages[0].Owner, nullptr);
