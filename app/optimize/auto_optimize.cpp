@@ -1,6 +1,7 @@
 #include "app/optimize/auto_optimize.h"
 
 #include <new>
+#include <optional>
 
 #include "app/optimize/encoded_file.h"
 #include "app/optimize/filter_search.h"
@@ -44,6 +45,8 @@ bool AutoOptimize(PngImage& image, const std::string& path, const WarningSink& w
         warn("Automatic optimization works only for PNG images.");
         return false;
     }
+    // Taken before the read, so that a change while reading counts too.
+    const std::optional<FileIdentity> original = IdentityOf(path);
     image.LoadFromFile(path);
     if (image.ErrorCode != NoError) {
         warn("PNG Error: " + ErrorText(image.ErrorCode) + ".");
@@ -60,9 +63,14 @@ bool AutoOptimize(PngImage& image, const std::string& path, const WarningSink& w
              " did not read back correctly; the file was not changed.");
         return false;
     }
-    const bool replaced = ReplaceFile(path, [&encoded](Stream& file) { encoded.WriteTo(file); });
-    if (!replaced) {
-        warn("Could not write " + path + "; the file was not changed.");
+    ReplaceOptions options;
+    // A file that was gone before the read matches no identity of a file.
+    options.Original = original.value_or(FileIdentity{});
+    options.KeepTimes = true;
+    const ReplaceOutcome outcome =
+        TryReplaceFile(path, [&encoded](Stream& file) { encoded.WriteTo(file); }, options);
+    if (outcome != ReplaceOutcome::Replaced) {
+        warn(ReplaceFailureText(outcome, path));
         return false;
     }
     return true;
