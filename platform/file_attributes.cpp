@@ -12,7 +12,9 @@ namespace tavlo {
 
 namespace {
 
-bool NoAttributesHere() { return errno == ENOTSUP; }
+bool NoAttributesHere() {
+    return errno == ENOTSUP;
+}
 
 // Reads a list or a value whose size may change between asking for the size
 // and reading it: query gives the size with a null buffer, else fills it.

@@ -53,7 +53,9 @@ pid_t ProcessOf(std::string_view name) {
     return pid;
 }
 
-bool IsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+bool IsRunning(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
 
 }  // namespace
 

@@ -67,8 +67,8 @@ bool AutoOptimize(PngImage& image, const std::string& path, const WarningSink& w
     // A file that was gone before the read matches no identity of a file.
     options.Original = original.value_or(FileIdentity{});
     options.KeepTimes = true;
-    const ReplaceOutcome outcome =
-        TryReplaceFile(path, [&encoded](Stream& file) { encoded.WriteTo(file); }, options);
+    const ReplaceOutcome outcome = TryReplaceFile(
+        path, [&encoded](Stream& file) { encoded.WriteTo(file); }, options);
     if (outcome != ReplaceOutcome::Replaced) {
         warn(ReplaceFailureText(outcome, path));
         return false;

@@ -94,7 +94,7 @@ Bytes NoisePng() {
 // What a limit or the environment is set to in the program before it starts.
 struct ChildSetup {
     std::optional<rlim_t> fileSizeLimit;
-    int errorPipe = -1;            // standard error goes here when set
+    int errorPipe = -1;             // standard error goes here when set
     const char* display = nullptr;  // an X display, instead of none
 };
 
@@ -184,8 +184,7 @@ std::vector<fs::path> TemporaryFilesBeside(const fs::path& file) {
     for (const auto& entry : fs::directory_iterator(file.parent_path())) {
         if (entry.path() == file) continue;
         const std::string name = entry.path().filename().string();
-        if (name.rfind(kTemporaryMark, 0) != 0)
-            Fail("unexpected file beside the picture: " + name);
+        if (name.rfind(kTemporaryMark, 0) != 0) Fail("unexpected file beside the picture: " + name);
         found.push_back(entry.path());
     }
     return found;
