@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -28,6 +29,32 @@ bool HasDisplay() {
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
+// The platforms Qt tries in turn: the one the user chose, or the displays
+// that are named, and then offscreen. A named display may be gone (a stale
+// DISPLAY); Qt aborts when no platform of the list opens.
+std::string PlatformsToTry() {
+    std::string platforms;
+    if (IsSet("QT_QPA_PLATFORM")) {
+        platforms = std::string(std::getenv("QT_QPA_PLATFORM")) + ";";
+    } else {
+        if (IsSet("WAYLAND_DISPLAY")) platforms += "wayland;";
+        if (IsSet("DISPLAY")) platforms += "xcb;";
+    }
+    return platforms + "offscreen";
+}
+
+void ShowMessageBoxes(int argc, char* argv[], const std::vector<std::string>& messages) {
+    ::setenv("QT_QPA_PLATFORM", PlatformsToTry().c_str(), 1);
+    QApplication application(argc, argv);
+    // Nobody would see a box there, and nobody could close it.
+    if (QGuiApplication::platformName() == "offscreen") return;
+    tavlo::QtDialogs dialogs;
+    for (const std::string& message : messages) {
+        dialogs.ShowMessage(nullptr, "Tavlo", QString::fromStdString(message),
+                            tavlo::MessageIcon::Warning);
+    }
+}
+
 int RunAutoMode(int argc, char* argv[], const std::string& path) {
     std::vector<std::string> messages;
     tavlo::PngImage image;
@@ -35,20 +62,16 @@ int RunAutoMode(int argc, char* argv[], const std::string& path) {
         std::fprintf(stderr, "Tavlo: %s\n", message.c_str());
         messages.push_back(message);
     });
-    if (!messages.empty() && HasDisplay()) {
-        QApplication application(argc, argv);
-        tavlo::QtDialogs dialogs;
-        for (const std::string& message : messages) {
-            dialogs.ShowMessage(nullptr, "Tavlo", QString::fromStdString(message),
-                                tavlo::MessageIcon::Warning);
-        }
-    }
+    if (!messages.empty() && HasDisplay()) ShowMessageBoxes(argc, argv, messages);
     return tavlo::ExitStatusOf(result);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // A file that may not grow any further then fails to write like a full
+    // disk, with a message, instead of ending the program without one.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const std::optional<std::string> answer = tavlo::HelpOrVersionText(arguments)) {
         std::fputs(answer->c_str(), stdout);

@@ -5,28 +5,27 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <random>
-#include <vector>
+#include <memory>
 
+#include "platform/file_attributes.h"
 #include "platform/file_stream.h"
 #include "platform/path.h"
+#include "platform/temporary_file.h"
 
 namespace tavlo {
 
 namespace {
 
-RenameStep renameStep = ::rename;
-
-// Permission bits for the new file: the old file's, or what a plain create gives.
-mode_t PermissionsFor(const std::string& path) {
+// The file that path names, links followed, so that a link stays a link;
+// path itself for a file yet to be made; nothing for a link to nowhere.
+std::optional<std::string> ResolveLinks(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+    if (resolved) return std::string(resolved.get());
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) return info.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    if (errno != ENOENT || ::lstat(path.c_str(), &info) == 0) return std::nullopt;
+    return path;
 }
 
 std::string FolderOrDot(const std::string& path) {
@@ -35,41 +34,67 @@ std::string FolderOrDot(const std::string& path) {
 }
 
 void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-// A file with no name in the folder of path: a process killed while writing
-// it leaves nothing behind. -1 where the file system has no such files.
-int OpenUnnamedBeside(const std::string& path) {
-    return ::open(FolderOrDot(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-}
-
-int OpenNamedBeside(const std::string& path, std::string& temporaryPath) {
-    std::string pattern = path + ".tavlo-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd >= 0) temporaryPath = name.data();
-    return fd;
-}
-
-// Gives the unnamed file a temporary name beside path, for the rename.
-std::optional<std::string> NameUnnamed(int fd, const std::string& path) {
-    std::random_device randomDevice;
-    std::mt19937 random(randomDevice());
-    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = path + ".tavlo-" + std::to_string(random() % 1000000000u);
-        if (::linkat(AT_FDCWD, procPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            ::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
-            return name;
-        }
-        if (errno != EEXIST) return std::nullopt;
+// The file being replaced, open while its attributes are copied.
+struct OriginalFile {
+    OriginalFile() = default;
+    OriginalFile(const OriginalFile&) = delete;
+    OriginalFile& operator=(const OriginalFile&) = delete;
+    ~OriginalFile() {
+        if (Descriptor >= 0) ::close(Descriptor);
     }
+    bool Exists() const { return Descriptor >= 0; }
+
+    int Descriptor = -1;
+    struct stat Status {};
+};
+
+// Opens the file at target, when there is one, unless it is one that must not
+// be replaced; gives the reason then.
+std::optional<ReplaceOutcome> OpenOriginal(const std::string& target, OriginalFile& original) {
+    // The effective user decides, as for any write; root may write anything.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        const bool forbidden = errno == EACCES || errno == EPERM || errno == EROFS;
+        return forbidden ? ReplaceOutcome::NotWritable : ReplaceOutcome::WriteFailed;
+    }
+    original.Descriptor = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (original.Descriptor < 0 || ::fstat(original.Descriptor, &original.Status) != 0 ||
+        !S_ISREG(original.Status.st_mode)) {
+        return ReplaceOutcome::WriteFailed;
+    }
+    // A rename gives only this name the new content; rewriting the file in
+    // place instead would destroy it on a crash halfway.
+    if (original.Status.st_nlink > 1) return ReplaceOutcome::HardLinked;
     return std::nullopt;
+}
+
+// Permission bits for a file that did not exist: what a plain create gives.
+mode_t NewFilePermissions() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+ReplaceOutcome PrepareNewFile(const OriginalFile& original, int newFd) {
+    if (!original.Exists()) {
+        return ::fchmod(newFd, NewFilePermissions()) == 0 ? ReplaceOutcome::Replaced
+                                                          : ReplaceOutcome::WriteFailed;
+    }
+    switch (CopyAttributes(original.Descriptor, original.Status, newFd)) {
+        case AttributeCopy::Copied:
+            return ReplaceOutcome::Replaced;
+        case AttributeCopy::OwnerRefused:
+            return ReplaceOutcome::OwnerNotKept;
+        case AttributeCopy::Failed:
+            break;
+    }
+    return ReplaceOutcome::WriteFailed;
 }
 
 // Writes the content through a stream on fd (which the stream closes) and
@@ -85,36 +110,78 @@ bool WriteToDisk(int fd, const std::function<void(Stream&)>& writeContent,
     return stream->FlushToDisk() && lastStep();
 }
 
+// Renames the complete temporary file over the target, if the target is
+// still the file that was read.
+ReplaceOutcome PutInPlace(const TemporaryFile& temporary, const std::string& target,
+                          const ReplaceOptions& options) {
+    if (options.Original && IdentityOf(target) != *options.Original) {
+        return ReplaceOutcome::ChangedMeanwhile;
+    }
+    if (options.Rename(temporary.Path.c_str(), target.c_str()) != 0) {
+        return ReplaceOutcome::WriteFailed;
+    }
+    return ReplaceOutcome::Replaced;
+}
+
 }  // namespace
 
-void SetRenameStepForTesting(RenameStep step) { renameStep = step ? step : ::rename; }
+std::string ReplaceFailureText(ReplaceOutcome outcome, const std::string& path) {
+    switch (outcome) {
+        case ReplaceOutcome::Replaced:
+            return "";
+        case ReplaceOutcome::WriteFailed:
+            return "Could not write " + path + "; the file was not changed.";
+        case ReplaceOutcome::NotWritable:
+            return "The file " + path + " is write-protected; it was not changed.";
+        case ReplaceOutcome::OwnerNotKept:
+            return "The file " + path +
+                   " belongs to another user or group, which a new file cannot keep; it was not "
+                   "changed.";
+        case ReplaceOutcome::HardLinked:
+            return "The file " + path +
+                   " has other hard links, which would keep the old content; it was not changed.";
+        case ReplaceOutcome::ChangedMeanwhile:
+            return "The file " + path +
+                   " was changed by someone else while it was optimized; Tavlo did not change it.";
+    }
+    return "";
+}
+
+ReplaceOutcome TryReplaceFile(const std::string& path,
+                              const std::function<void(Stream&)>& writeContent,
+                              const ReplaceOptions& options) {
+    const std::optional<std::string> target = ResolveLinks(path);
+    if (!target) return ReplaceOutcome::WriteFailed;
+    OriginalFile original;
+    if (const std::optional<ReplaceOutcome> refusal = OpenOriginal(*target, original)) {
+        return *refusal;
+    }
+    const std::string folder = FolderOrDot(*target);
+    RemoveStaleTemporaryFiles(folder);
+    TemporaryFile temporary = CreateTemporaryFile(folder);
+    if (temporary.Descriptor < 0) return ReplaceOutcome::WriteFailed;
+
+    ReplaceOutcome outcome = PrepareNewFile(original, temporary.Descriptor);
+    if (outcome != ReplaceOutcome::Replaced) {
+        ::close(temporary.Descriptor);
+    } else {
+        const bool written = WriteToDisk(temporary.Descriptor, writeContent, [&] {
+            const bool timesKept = !options.KeepTimes || !original.Exists() ||
+                                   CopyTimes(original.Status, temporary.Descriptor);
+            return timesKept && NameTemporaryFile(temporary, folder);
+        });
+        outcome = written ? PutInPlace(temporary, *target, options) : ReplaceOutcome::WriteFailed;
+    }
+    if (outcome != ReplaceOutcome::Replaced) {
+        if (!temporary.Path.empty()) ::unlink(temporary.Path.c_str());
+        return outcome;
+    }
+    SyncFolder(folder);
+    return outcome;
+}
 
 bool ReplaceFile(const std::string& path, const std::function<void(Stream&)>& writeContent) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
-
-    std::string temporaryPath;
-    int fd = OpenUnnamedBeside(path);
-    const bool unnamed = fd >= 0;
-    if (!unnamed) fd = OpenNamedBeside(path, temporaryPath);
-    if (fd < 0) return false;
-    if (::fchmod(fd, PermissionsFor(path)) != 0) {
-        ::close(fd);
-        if (!unnamed) ::unlink(temporaryPath.c_str());
-        return false;
-    }
-    const bool written = WriteToDisk(fd, writeContent, [&] {
-        if (!unnamed) return true;
-        std::optional<std::string> name = NameUnnamed(fd, path);
-        if (name) temporaryPath = *name;
-        return name.has_value();
-    });
-    if (!written || renameStep(temporaryPath.c_str(), path.c_str()) != 0) {
-        if (!temporaryPath.empty()) ::unlink(temporaryPath.c_str());
-        return false;
-    }
-    SyncFolder(FolderOrDot(path));
-    return true;
+    return TryReplaceFile(path, writeContent, {}) == ReplaceOutcome::Replaced;
 }
 
 }  // namespace tavlo

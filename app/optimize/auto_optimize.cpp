@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "app/optimize/chunk_policy.h"
 #include "app/optimize/encoded_file.h"
@@ -47,9 +48,43 @@ std::string WhyPictureChanges(const PngImage& image) {
     return "the optimized file would show other colours";
 }
 
-PngErrorCode CheckIntactFile(const std::string& path) {
+const char* const kUnchanged = "; the file was not changed.";
+
+// The window forgives damage; a file rewritten without asking must be whole.
+bool LoadIntact(PngImage& image, const std::string& path, const WarningSink& warn) {
+    image.LoadFromFile(path);
+    if (image.ErrorCode != NoError) {
+        warn("PNG Error: " + ErrorText(image.ErrorCode) + ".");
+        return false;
+    }
     std::unique_ptr<FileStream> file = FileStream::OpenRead(path);
-    return file ? CheckIntact(*file) : InvalidHeader;
+    const PngErrorCode damage = file ? CheckIntact(*file) : InvalidHeader;
+    if (damage == NoError) return true;
+    warn(path + " is damaged (" + ErrorText(damage) + ")" + kUnchanged);
+    return false;
+}
+
+// Encodes the image into `encoded`; a result when the file must stay as it is.
+std::optional<AutoResult> RefuseUnlessFaithfulAndSmaller(PngImage& image, const std::string& path,
+                                                         EncodedFile& encoded, const WarningSink& warn) {
+    std::unique_ptr<FileStream> original = FileStream::OpenRead(path);
+    const PictureMatch match = original ? EncodeAndCompare(image, *original, encoded) : PictureMatch::FirstDamaged;
+    switch (match) {
+        case PictureMatch::Same: break;
+        case PictureMatch::Differs:
+            warn(path + " cannot be optimized without changing its picture: " + WhyPictureChanges(image) +
+                 kUnchanged);
+            return AutoResult::PictureWouldChange;
+        case PictureMatch::FirstDamaged:
+            warn("Could not read " + path + " again" + kUnchanged);
+            return AutoResult::Failed;
+        case PictureMatch::SecondDamaged:
+            warn("The optimized image of " + path + " did not read back correctly" + kUnchanged);
+            return AutoResult::Failed;
+    }
+    if (encoded.Size() < original->Size()) return std::nullopt;
+    warn(path + " is already as small as Tavlo can make it" + kUnchanged);
+    return AutoResult::AlreadySmallest;
 }
 
 }  // namespace
@@ -64,7 +99,6 @@ int ExitStatusOf(AutoResult result) {
 }
 
 AutoResult AutoOptimize(PngImage& image, const std::string& path, const WarningSink& warn) {
-    const std::string unchanged = "; the file was not changed.";
     if (!IsExistingFile(path)) {
         warn("File not found.");
         return AutoResult::Failed;
@@ -73,46 +107,27 @@ AutoResult AutoOptimize(PngImage& image, const std::string& path, const WarningS
         warn("Automatic optimization works only for PNG images.");
         return AutoResult::Failed;
     }
-    image.LoadFromFile(path);
-    if (image.ErrorCode != NoError) {
-        warn("PNG Error: " + ErrorText(image.ErrorCode) + ".");
-        return AutoResult::Failed;
-    }
-    // The window forgives damage; a file rewritten without asking must be whole.
-    if (const PngErrorCode damage = CheckIntactFile(path); damage != NoError) {
-        warn(path + " is damaged (" + ErrorText(damage) + ")" + unchanged);
-        return AutoResult::Failed;
-    }
+    // Taken before the read, so that a change while reading counts too.
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    if (!LoadIntact(image, path, warn)) return AutoResult::Failed;
     StripChunks(image);
     MoveImageDataBeforeLast(image);
     TrialFilterSet(FilterSearch(image), image);
     image.CompressionLevel = 9;
     image.InterlaceMethod = 0;
 
-    std::unique_ptr<FileStream> original = FileStream::OpenRead(path);
     EncodedFile encoded;
-    const PictureMatch match = original ? EncodeAndCompare(image, *original, encoded)
-                                        : PictureMatch::FirstDamaged;
-    if (match == PictureMatch::Differs) {
-        warn(path + " cannot be optimized without changing its picture: " + WhyPictureChanges(image) +
-             unchanged);
-        return AutoResult::PictureWouldChange;
+    if (const std::optional<AutoResult> refused = RefuseUnlessFaithfulAndSmaller(image, path, encoded, warn)) {
+        return *refused;
     }
-    if (match == PictureMatch::FirstDamaged) {
-        warn("Could not read " + path + " again" + unchanged);
-        return AutoResult::Failed;
-    }
-    if (match != PictureMatch::Same) {
-        warn("The optimized image of " + path + " did not read back correctly" + unchanged);
-        return AutoResult::Failed;
-    }
-    if (encoded.Size() >= original->Size()) {
-        warn(path + " is already as small as Tavlo can make it" + unchanged);
-        return AutoResult::AlreadySmallest;
-    }
-    const bool replaced = ReplaceFile(path, [&encoded](Stream& file) { encoded.WriteTo(file); });
-    if (!replaced) {
-        warn("Could not write " + path + unchanged);
+    ReplaceOptions options;
+    // A file that was gone before the read matches no identity of a file.
+    options.Original = identity.value_or(FileIdentity{});
+    options.KeepTimes = true;
+    const ReplaceOutcome outcome = TryReplaceFile(
+        path, [&encoded](Stream& file) { encoded.WriteTo(file); }, options);
+    if (outcome != ReplaceOutcome::Replaced) {
+        warn(ReplaceFailureText(outcome, path));
         return AutoResult::Failed;
     }
     return AutoResult::Optimized;

@@ -3,9 +3,15 @@
 // grow), the file must afterwards be either the untouched original or the
 // complete new file, and a failure must be reported by the exit status.
 //
+// The same holds when somebody else saves into the file while the program
+// works: the newer file stays. A display that cannot be opened changes
+// nothing but the message box.
+//
 // Usage: save_faults_e2e TAVLO_PROGRAM kill [RUNS]
 //        save_faults_e2e TAVLO_PROGRAM file-size-limit
 //        save_faults_e2e TAVLO_PROGRAM full-disk
+//        save_faults_e2e TAVLO_PROGRAM changed-meanwhile
+//        save_faults_e2e TAVLO_PROGRAM stale-display
 // Exit status 0 passed, 1 failed, 77 skipped (CTest's SKIP_RETURN_CODE).
 
 #include <fcntl.h>
@@ -27,9 +33,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,7 +53,7 @@ using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSkipped = 77;
-const char* const kTemporaryMark = ".tavlo-";
+const char* const kTemporaryMark = ".tavlo-tmp-";
 
 std::string program;  // the tavlo program under test
 
@@ -84,10 +92,11 @@ Bytes NoisePng() {
     return stream.Bytes();
 }
 
-// What a limit or signal is set to in the program before it starts.
+// What a limit or the environment is set to in the program before it starts.
 struct ChildSetup {
     std::optional<rlim_t> fileSizeLimit;
-    int errorPipe = -1;  // standard error goes here when set
+    int errorPipe = -1;             // standard error goes here when set
+    const char* display = nullptr;  // an X display, instead of none
 };
 
 pid_t Start(const fs::path& file, const ChildSetup& setup = {}) {
@@ -107,14 +116,21 @@ pid_t Start(const fs::path& file, const ChildSetup& setup = {}) {
     ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (setup.display) {
+        ::setenv("DISPLAY", setup.display, 1);
+        ::unsetenv("QT_QPA_PLATFORM");
+    }
+    // As a shell leaves it: a file growing over the limit ends the program,
+    // unless the program itself sees to it.
+    ::signal(SIGXFSZ, SIG_DFL);
     if (setup.fileSizeLimit) {
-        // Over the limit a write fails with EFBIG instead of ending the program.
-        ::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = *setup.fileSizeLimit;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
+    // Whatever goes wrong, the program must not wait forever.
+    ::alarm(300);
     const std::string path = file.string();
     char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()),
                                const_cast<char*>("/o"), nullptr};
@@ -131,21 +147,35 @@ int Wait(pid_t pid) {
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-// Runs the program to its end; gives its exit status and what it wrote to
-// standard error (a message is short enough for the pipe's buffer).
-int RunCapturingMessages(const fs::path& file, ChildSetup setup, std::string& messages) {
+// A started program whose standard error goes into a pipe.
+struct Running {
+    pid_t pid;
+    int messages;  // the read end of the pipe
+};
+
+Running StartCapturingMessages(const fs::path& file, ChildSetup setup) {
     int ends[2];
     if (::pipe(ends) != 0) Fail(std::string("pipe: ") + std::strerror(errno));
     setup.errorPipe = ends[1];
     const pid_t pid = Start(file, setup);
     ::close(ends[1]);
-    const int status = Wait(pid);
+    return {pid, ends[0]};
+}
+
+// Waits for the program's end; gives its exit status and what it wrote to
+// standard error (a message is short enough for the pipe's buffer).
+int FinishCapturingMessages(const Running& running, std::string& messages) {
+    const int status = Wait(running.pid);
     char buffer[4096];
     messages.clear();
-    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t got; (got = ::read(running.messages, buffer, sizeof buffer)) > 0;)
         messages.append(buffer, size_t(got));
-    ::close(ends[0]);
+    ::close(running.messages);
     return status;
+}
+
+int RunCapturingMessages(const fs::path& file, const ChildSetup& setup, std::string& messages) {
+    return FinishCapturingMessages(StartCapturingMessages(file, setup), messages);
 }
 
 // Temporary files of interrupted saves beside the file; anything else in the
@@ -155,8 +185,7 @@ std::vector<fs::path> TemporaryFilesBeside(const fs::path& file) {
     for (const auto& entry : fs::directory_iterator(file.parent_path())) {
         if (entry.path() == file) continue;
         const std::string name = entry.path().filename().string();
-        if (name.rfind(file.filename().string() + kTemporaryMark, 0) != 0)
-            Fail("unexpected file beside the picture: " + name);
+        if (name.rfind(kTemporaryMark, 0) != 0) Fail("unexpected file beside the picture: " + name);
         found.push_back(entry.path());
     }
     return found;
@@ -273,7 +302,8 @@ int KillTest(int runs) {
     // file in place: from the temporary file getting its name to a little
     // past its rename in the longest such step seen.
     std::mt19937_64 random(2026);
-    int untouched = 0, complete = 0, leftovers = 0, finished = 0;
+    int untouched = 0, complete = 0, finished = 0;
+    std::set<std::string> leftovers;
     for (int run = 0; run < runs; ++run) {
         WriteAll(file, original);
         SaveWatcher watcher(folder);
@@ -312,19 +342,21 @@ int KillTest(int runs) {
                  " before it was killed");
         }
         // A kill between naming and renaming the temporary file leaves it
-        // behind (complete, never the picture itself); removed here for the
-        // next run.
-        for (const fs::path& temporary : TemporaryFilesBeside(file)) {
-            ++leftovers;
-            fs::remove(temporary);
-        }
+        // behind (complete, never the picture itself) for a later run to
+        // remove.
+        for (const fs::path& temporary : TemporaryFilesBeside(file))
+            leftovers.insert(temporary.filename().string());
     }
+    // A run to the end removes what the killed ones left.
+    OptimisedOnce(file, original);
+    if (!TemporaryFilesBeside(file).empty())
+        Fail("a run to the end did not remove the temporary files of killed runs");
     fs::remove_all(folder);
     std::printf(
         "%d runs: %d left the original, %d the complete new file (%d of them had finished); "
-        "%d temporary files of interrupted saves removed\n",
-        runs, untouched, complete, finished, leftovers);
-    if (leftovers == 0)
+        "%zu temporary files of interrupted saves, removed by a later run\n",
+        runs, untouched, complete, finished, leftovers.size());
+    if (leftovers.empty())
         std::printf("note: no kill landed inside a save; the save window was too short to hit\n");
     return 0;
 }
@@ -404,11 +436,98 @@ int FullDiskTest() {
     return 0;
 }
 
+// Waits until the program has read the file (and closed it again); false
+// when that does not happen in time.
+bool WaitUntilRead(const fs::path& file) {
+    const int fd = ::inotify_init1(IN_CLOEXEC);
+    if (fd < 0 || ::inotify_add_watch(fd, file.c_str(), IN_CLOSE_NOWRITE) < 0)
+        Fail(std::string("inotify: ") + std::strerror(errno));
+    pollfd poll{fd, POLLIN, 0};
+    const bool read = ::poll(&poll, 1, 120000) == 1;
+    ::close(fd);
+    return read;
+}
+
+// Somebody saves into the picture after the program has read it, while it
+// searches: the newer file stays, and the program says so.
+int ChangedMeanwhileTest() {
+    const fs::path folder = MakeFolder();
+    const fs::path file = folder / "picture.png";
+    const Bytes original = NoisePng();
+    Bytes newer(original.rbegin(), original.rend());
+    struct Change {
+        const char* name;
+        std::function<Bytes()> apply;  // gives what the file holds afterwards
+    };
+    const Change changes[] = {
+        {"saved as a new file",
+         [&] {
+             WriteAll(folder / "newer.png", newer);
+             fs::rename(folder / "newer.png", file);
+             return newer;
+         }},
+        {"appended to",
+         [&] {
+             std::ofstream(file, std::ios::binary | std::ios::app) << "more";
+             Bytes longer = original;
+             longer.insert(longer.end(), {'m', 'o', 'r', 'e'});
+             return longer;
+         }},
+        {"rewritten in place",
+         [&] {
+             WriteAll(file, newer);
+             return newer;
+         }},
+    };
+    for (const Change& change : changes) {
+        WriteAll(file, original);
+        const Running running = StartCapturingMessages(file, {});
+        if (!WaitUntilRead(file)) Fail(std::string(change.name) + ": the program never read");
+        const Bytes want = change.apply();
+        std::string messages;
+        const int status = FinishCapturingMessages(running, messages);
+        if (status != 1)
+            Fail(std::string(change.name) + ": status " + std::to_string(status) + ", want 1");
+        if (ReadAll(file) != want)
+            Fail(std::string(change.name) + ": the newer file was overwritten: " +
+                 Describe(ReadAll(file), original, want));
+        if (messages.find(file.string()) == std::string::npos)
+            Fail(std::string(change.name) + ": the message does not name the file: " + messages);
+        if (!TemporaryFilesBeside(file).empty())
+            Fail(std::string(change.name) + ": a temporary file stayed");
+    }
+    fs::remove_all(folder);
+    std::printf("a picture saved anew, appended to or rewritten during a run was left as it was\n");
+    return 0;
+}
+
+// A display is named but nothing is there: the message goes to standard
+// error and the program fails as it would without a display.
+int StaleDisplayTest() {
+    if (fs::exists("/tmp/.X11-unix/X99")) {
+        std::printf("skipped: there is an X display :99 here\n");
+        return kSkipped;
+    }
+    const fs::path folder = MakeFolder();
+    std::string messages;
+    ChildSetup setup;
+    setup.display = ":99";
+    const int status = RunCapturingMessages(folder / "missing.png", setup, messages);
+    fs::remove_all(folder);
+    if (status != 1) Fail("status " + std::to_string(status) + " with a stale display, want 1");
+    if (messages.find("File not found.") == std::string::npos)
+        Fail("no message on standard error with a stale display: " + messages);
+    std::printf("a stale display left the message and status 1\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s TAVLO_PROGRAM kill [RUNS] | file-size-limit | full-disk\n",
+        std::fprintf(stderr,
+                     "usage: %s TAVLO_PROGRAM kill [RUNS] | file-size-limit | full-disk | "
+                     "changed-meanwhile | stale-display\n",
                      argv[0]);
         return 2;
     }
@@ -417,6 +536,8 @@ int main(int argc, char** argv) {
     if (mode == "kill") return KillTest(argc > 3 ? std::atoi(argv[3]) : 200);
     if (mode == "file-size-limit") return FileSizeLimitTest();
     if (mode == "full-disk") return FullDiskTest();
+    if (mode == "changed-meanwhile") return ChangedMeanwhileTest();
+    if (mode == "stale-display") return StaleDisplayTest();
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

@@ -104,7 +104,6 @@ class WriteFaultTest : public ::testing::TestWithParam<FaultCase> {
     void TearDown() override {
         ::setrlimit(RLIMIT_FSIZE, &savedLimit_);
         std::signal(SIGXFSZ, savedSignal_);
-        SetRenameStepForTesting(nullptr);
         fs::remove_all(folder_);
     }
 
@@ -124,11 +123,11 @@ TEST_P(WriteFaultTest, LeavesTheOriginalByteForByte) {
     const FaultCase& c = GetParam();
     const Bytes content = Noise(c.newSize, 2);
     if (c.fault == Fault::FileSizeLimit) LimitFileSize(c.fileSizeLimit);
-    if (c.fault == Fault::Rename) SetRenameStepForTesting(FailingRename);
+    ReplaceOptions options;
+    if (c.fault == Fault::Rename) options.Rename = FailingRename;
 
-    EXPECT_FALSE(ReplaceFile(target_, Writer(content)));
+    EXPECT_EQ(TryReplaceFile(target_, Writer(content), options), ReplaceOutcome::WriteFailed);
 
-    SetRenameStepForTesting(nullptr);
     ::setrlimit(RLIMIT_FSIZE, &savedLimit_);
     EXPECT_TRUE(ReadAll(target_) == original_) << "the original changed";
     struct stat info {};
