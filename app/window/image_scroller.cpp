@@ -2,13 +2,14 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
+#include <QPen>
 
 namespace tavlo {
 
 namespace {
 
-// Draws nothing but the frame, so the picture shows through it.
+// A frame in the selection colour and nothing else: the picture shows
+// through it unchanged (the style's focus frame tints the whole area).
 class FocusMark : public QWidget {
 public:
     explicit FocusMark(QWidget* parent) : QWidget(parent) {
@@ -17,12 +18,13 @@ public:
     }
 
 protected:
+    static constexpr qreal kWidth = 2;
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect();
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), kWidth, Qt::SolidLine,
+                            Qt::SquareCap, Qt::MiterJoin));
+        painter.drawRect(QRectF(rect()).adjusted(kWidth / 2, kWidth / 2, -kWidth / 2, -kWidth / 2));
     }
 };
 

@@ -305,7 +305,12 @@ void MainWindowTest::ImageViewShowsWhenItHasTheFocus() {
     for (int step = 0; step < 2; ++step) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QVERIFY(view->hasFocus());
     QVERIFY(view->ShowsFocusMark());
-    QVERIFY(view->grab().toImage() != unfocused);
+    const QImage focused = view->grab().toImage();
+    QVERIFY(focused != unfocused);
+    // A frame only: the picture inside keeps its colours.
+    const QPoint middle(unfocused.width() / 2, unfocused.height() / 2);
+    QCOMPARE(focused.pixel(middle), unfocused.pixel(middle));
+    QVERIFY(form->grab().save(TAVLO_SCREENSHOT_DIR "/image_view_focused.png"));
     open->setFocus();
     QVERIFY(!view->ShowsFocusMark());
     QCOMPARE(view->grab().toImage(), unfocused);

@@ -289,7 +289,10 @@ void OptionsTest::OptimizeKeepsPaintingWithProgressInOrder() {
     OpenLargePicture();
     auto* label = Get<QLabel>("NewSizeLabel");
     PaintedTexts painted(label);
-    DuringSearch counter(label, [] {});
+    bool grabbed = false;
+    DuringSearch counter(label, [&] {
+        if (!grabbed) grabbed = form_->grab().save(TAVLO_SCREENSHOT_DIR "/during_optimize.png");
+    });
     Get<QPushButton>("OptimizeButton")->click();
 
     QVERIFY(counter.Turns > 0);
@@ -303,6 +306,7 @@ void OptionsTest::OptimizeKeepsPaintingWithProgressInOrder() {
                  qPrintable(painted.Texts.join(" | ")));
     }
     QVERIFY(label->text().startsWith("New file size: "));
+    QVERIFY(form_->grab().save(TAVLO_SCREENSHOT_DIR "/after_optimizing_a_large_picture.png"));
 }
 
 void OptionsTest::InputDuringOptimizeIsDropped() {
