@@ -31,6 +31,15 @@ void MainForm::ShowLimitations() {
     dialogs_.ShowMessage(this, windowTitle(), LimitationsText(), MessageIcon::None);
 }
 
-void MainForm::OpenMailLink() { dialogs_.OpenUrl(MailLink()); }
+QString MailAddressText() {
+    return QString("No mail program could be started. Please write to: ") + kMakerAddress;
+}
+
+void MainForm::OpenMailLink() {
+    // Without a mail program the click would seem to do nothing at all.
+    if (!dialogs_.OpenUrl(MailLink())) {
+        dialogs_.ShowMessage(this, windowTitle(), MailAddressText(), MessageIcon::None);
+    }
+}
 
 }  // namespace tavlo

@@ -12,5 +12,7 @@ inline constexpr const char* kNoticeText = "Tavlo PNG optimiser\n(c) 2026 Tavlo 
 QString LimitationsText();
 // The link that opens a mail to the maker with the subject filled in.
 QString MailLink();
+// Shown instead when no mail program takes the link.
+QString MailAddressText();
 
 }  // namespace tavlo

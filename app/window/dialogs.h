@@ -29,11 +29,14 @@ public:
     virtual ~Dialogs() = default;
     virtual void ShowMessage(QWidget* owner, const QString& title, const QString& text,
                              MessageIcon icon) = 0;
+    // A question with the buttons Yes and No; true for Yes.
+    virtual bool AskYesNo(QWidget* owner, const QString& title, const QString& text) = 0;
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<QString> RunFileDialog(QWidget* owner,
                                                  const FileDialogRequest& request) = 0;
-    // Hands a link to the desktop's handler for it (the mail program for "mailto:").
-    virtual void OpenUrl(const QString& url) = 0;
+    // Hands a link to the desktop's handler for it (the mail program for
+    // "mailto:"); false when the desktop has none to hand it to.
+    virtual bool OpenUrl(const QString& url) = 0;
 };
 
 }  // namespace tavlo

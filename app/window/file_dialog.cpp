@@ -6,10 +6,12 @@ QStringList NameFiltersOf(const QString& fileTypes) {
     QStringList parts = fileTypes.split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        QString shown = "(" + patterns + ")";
-        filters << (parts[i].endsWith(shown) ? parts[i] : parts[i] + " " + shown);
+        QStringList patterns = parts[i + 1].split(';');
+        // Here a name need not have a dot; "*.*" would hide the ones without.
+        for (QString& pattern : patterns) {
+            if (pattern == "*.*") pattern = "*";
+        }
+        filters << parts[i] + " (" + patterns.join(' ') + ")";
     }
     return filters;
 }

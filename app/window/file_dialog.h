@@ -15,8 +15,8 @@ inline constexpr const char* kFileTypes =
     "Portable Net Graphics (*.png)|*.png|Windows bitmap (*.bmp)|*.bmp|All files (*.*)|*.*";
 
 // Qt's name filters for a "|"-separated list of descriptions and patterns:
-// "description (pattern pattern)", the patterns added only when the
-// description does not already show them.
+// "description (pattern pattern)". The dialog shows only the descriptions;
+// "*.*", every file where names always have an extension, becomes "*".
 QStringList NameFiltersOf(const QString& fileTypes);
 
 // The one file dialog of the window, used both for opening and for saving.

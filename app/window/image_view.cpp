@@ -3,9 +3,9 @@
 #include <QBrush>
 #include <QImage>
 #include <QPalette>
-#include <QScrollArea>
 
 #include "app/window/canvas_widget.h"
+#include "app/window/image_scroller.h"
 #include "app/window/main_form.h"
 #include "png/png_image.h"
 
@@ -54,6 +54,8 @@ void MainForm::ShowImage() {
     if (imagePanel_->height() != height) imagePanel_->resize(imagePanel_->width(), height);
     ComposeView(*image_, pictures_);
     imagePanel_->update();
+    // A new picture: a size measured for the one before must not be taken for it.
+    measuredSize_.Forget();
 }
 
 }  // namespace tavlo

@@ -8,11 +8,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 
 #include "app/window/canvas_widget.h"
 #include "app/window/chunk_list_box.h"
 #include "app/window/dialogs.h"
+#include "app/window/image_scroller.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
 #include "app/window/window_font.h"
@@ -98,7 +98,7 @@ void MainForm::HandleCommandLine(const QStringList& arguments) {
     QString path = arguments.value(1);
     if (path.isEmpty()) return;
     if (IsExistingFile(path.toStdString())) {
-        LoadImage(path);
+        OpenFile(path);
     } else {
         dialogs_.ShowMessage(this, windowTitle(), "File " + path + " not found.", MessageIcon::None);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -8,6 +9,7 @@
 
 #include "app/window/file_dialog.h"
 #include "app/window/image_view.h"
+#include "app/window/measured_size.h"
 
 class QCheckBox;
 class QFrame;
@@ -15,12 +17,12 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QScrollArea;
 
 namespace tavlo {
 
 class CanvasWidget;
 class ChunkListBox;
+class ImageScroller;
 class Dialogs;
 class LevelBar;
 class LevelEdit;
@@ -84,7 +86,9 @@ private:
     void ShowError(const QString& text);
 
     void OpenClicked();
+    void OpenFile(const QString& path);
     void SaveClicked();
+    bool MayReplace(const QString& path);
     void SaveAsClicked();
     void AutoCheckClicked();
     void LevelBarPressed(int level);
@@ -96,6 +100,7 @@ private:
     void DeleteChunk();
     void RemoveChunkEntry(int index);
     void RemoveNonKeptChunkEntries();
+    int SearchBesideWindow();
     void PreparePictures();
     void ShowLimitations();
     void OpenMailLink();
@@ -104,7 +109,10 @@ private:
     FileDialog fileDialog_;
     std::unique_ptr<PngImage> image_;
     Pictures pictures_;
+    MeasuredSize measuredSize_;
     QString currentFileName_;
+    // The files opened or written in this run: Save replaces them without asking.
+    QSet<QString> filesOfTheUser_;
     QString initialDir_;
     int64_t originalSize_ = 0;
     int64_t newSize_ = 0;
@@ -140,7 +148,7 @@ private:
     QGroupBox* chunksGroup_ = nullptr;
     ChunkListBox* chunkList_ = nullptr;
     QPushButton* deleteButton_ = nullptr;
-    QScrollArea* imageScroller_ = nullptr;
+    ImageScroller* imageScroller_ = nullptr;
     CanvasWidget* imagePanel_ = nullptr;
 };
 

@@ -5,11 +5,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 
 #include "app/window/about.h"
+#include "app/window/bold_label.h"
 #include "app/window/canvas_widget.h"
 #include "app/window/chunk_list_box.h"
+#include "app/window/image_scroller.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
 #include "app/window/main_form.h"
@@ -85,10 +86,7 @@ void MainForm::BuildInfoArea() {
     // The strip sits inside the panel's one-pixel raised frame.
     logoPanel_ = Place(new QWidget(leftPanel_), "LogoPanel", 1, 1, 279, 35);
     FillBackground(logoPanel_, kLogoStripColour);
-    noticeLabel_ = Place(new QLabel(kNoticeText, logoPanel_), "NoticeLabel", 141, 4, 134, 31);
-    QFont bold = font();
-    bold.setBold(true);
-    noticeLabel_->setFont(bold);
+    noticeLabel_ = Place(new BoldLabel(kNoticeText, logoPanel_), "NoticeLabel", 141, 4, 134, 31);
     noticeLabel_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Paint(noticeLabel_, QPalette::WindowText, kNoticeTextColour);
     logoBox_ = Place(new CanvasWidget(pictures_.LogoBitmap, logoPanel_), "LogoBox", 0, 0, 141, 35);
@@ -138,7 +136,7 @@ void MainForm::BuildChunksGroup() {
 }
 
 void MainForm::BuildImageView() {
-    imageScroller_ = new QScrollArea(this);
+    imageScroller_ = new ImageScroller(this);
     imageScroller_->setObjectName("ImageScroller");
     imageScroller_->setFrameShape(QFrame::NoFrame);
     imagePanel_ = Place(new CanvasWidget(pictures_.ViewBitmap, nullptr), "ImagePanel", 0, 0,

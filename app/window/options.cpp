@@ -7,10 +7,10 @@
 #include <QRadioButton>
 
 #include "app/optimize/filter_search.h"
+#include "app/window/busy_work.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
 #include "app/window/main_form.h"
-#include "platform/memory_stream.h"
 #include "png/png_image.h"
 
 namespace tavlo {
@@ -38,9 +38,12 @@ void MainForm::TestSize() {
     // Without a header there is no picture whose size could be measured.
     if (!image_->HasHeader()) return;
     ApplyOptions(*image_);
-    CountingStream stream;
-    image_->SaveToStream(stream);
-    newSize_ = int64_t(stream.Size());
+    std::optional<int64_t> size = measuredSize_.Of(*image_);
+    if (!size) {
+        size = EncodedSize(*image_);
+        measuredSize_.Remember(*image_, *size);
+    }
+    newSize_ = *size;
     ShowNewSize();
 }
 
@@ -54,20 +57,48 @@ void MainForm::Optimize() {
     if (!image_->HasHeader()) return;
     RemoveNonKeptChunkEntries();
     StripChunks(*image_);
-    // The search blocks the window; the label is repainted at once so the
-    // progress shows while no events are handled.
-    int best = FilterSearch(*image_, [this](int index) {
-        newSizeLabel_->setText(ProgressText(index));
-        newSizeLabel_->repaint();
-    });
+    int best = SearchBesideWindow();
+    // The final size at level 9 takes longer than the whole search on large
+    // pictures; it is measured beside the window too, for the test below.
+    newSizeLabel_->setText(ProgressText(kTrialCount));
+    TrialFilterSet(best, *image_);
+    image_->CompressionLevel = uint8_t(kMaxLevel);
+    image_->InterlaceMethod = 0;
+    int64_t size = 0;
+    RunBusy([&] { size = EncodedSize(*image_); });
+    measuredSize_.Remember(*image_, size);
+
     upCheck_->setChecked(best & 1);
     subCheck_->setChecked(best & 2);
     averageCheck_->setChecked(best & 4);
     paethCheck_->setChecked(best & 8);
+    // Before the level: with "Auto" ticked the level's change runs a test,
+    // which then finds the settings just measured.
+    noInterlaceRadio_->setChecked(true);
     levelEdit_->setText(QString::number(kMaxLevel));
     levelBar_->SetLevel(kMaxLevel);
-    noInterlaceRadio_->setChecked(true);
     TestSize();
+}
+
+int MainForm::SearchBesideWindow() {
+    newSizeLabel_->setText(ProgressText(0));
+    // The search reports from its own thread; the label is set on this one.
+    // Reports still queued when the search is over die with their receiver.
+    QObject progressReceiver;
+    int shown = 0;
+    const SearchProgress progress = [&](int index) {
+        QMetaObject::invokeMethod(
+            &progressReceiver,
+            [this, &shown, index] {
+                if (index <= shown) return;
+                shown = index;
+                newSizeLabel_->setText(ProgressText(index));
+            },
+            Qt::QueuedConnection);
+    };
+    int best = 0;
+    RunBusy([&] { best = FilterSearch(*image_, progress); });
+    return best;
 }
 
 }  // namespace tavlo

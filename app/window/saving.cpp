@@ -14,13 +14,30 @@ namespace tavlo {
 void MainForm::OpenClicked() {
     fileDialog_.StartDirectory = initialDir_;
     fileDialog_.FileName = currentFileName_;
-    if (std::optional<QString> path = fileDialog_.RunOpen(this)) LoadImage(*path);
+    if (std::optional<QString> path = fileDialog_.RunOpen(this)) OpenFile(*path);
 }
 
-void MainForm::SaveClicked() { SaveImage(currentFileName_); }
+void MainForm::OpenFile(const QString& path) {
+    // A load that succeeds replaces the image; one that fails leaves it.
+    const PngImage* shown = image_.get();
+    LoadImage(path);
+    if (image_.get() != shown) filesOfTheUser_.insert(path);
+}
+
+void MainForm::SaveClicked() {
+    if (MayReplace(currentFileName_)) SaveImage(currentFileName_);
+}
+
+bool MainForm::MayReplace(const QString& path) {
+    // After opening a GIF or BMP file Save writes a PNG file beside it, where
+    // an unrelated file of that name may already lie.
+    if (filesOfTheUser_.contains(path) || !IsExistingFile(path.toStdString())) return true;
+    return dialogs_.AskYesNo(this, "Tavlo", "File " + path + " already exists. Replace it?");
+}
 
 void MainForm::SaveAsClicked() {
-    // The start directory stays where the last Open left it.
+    // The start directory stays where the last Open left it. The dialog itself
+    // asks before a chosen file is replaced.
     fileDialog_.FileName = currentFileName_;
     if (std::optional<QString> path = fileDialog_.RunSave(this)) SaveImage(*path);
 }
@@ -33,6 +50,7 @@ void MainForm::SaveImage(const QString& path) {
         ShowError("File " + path + " could not be saved.");
         return;
     }
+    filesOfTheUser_.insert(path);
     // The saved file is the new reference; the file Save writes to stays the same.
     fileLabel_->setText("File: " + AbbreviatePath(currentFileName_));
     originalSize_ = int64_t(FileSize(path.toStdString()).value_or(0));

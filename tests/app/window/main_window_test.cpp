@@ -9,8 +9,10 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QtTest>
+#include <cstdlib>
 
 #include "app/window/about.h"
+#include "app/window/image_scroller.h"
 #include "app/window/level_bar.h"
 #include "window_test_support.h"
 
@@ -18,6 +20,9 @@ using namespace tavlo;
 using namespace tavlo::testing;
 
 namespace {
+
+// As on font engines that make no bold face from a regular one.
+[[maybe_unused]] const bool kNoMadeUpBold = qputenv("QT_NO_SYNTHESIZED_BOLD", "1");
 
 const char* const kImageControls[] = {
     "FiltersGroup",   "UpCheck",     "SubCheck",      "AverageCheck", "PaethCheck",
@@ -41,6 +46,10 @@ private slots:
     void AltWithTheUnderlinedLetterReachesTheControl_data();
     void AltWithTheUnderlinedLetterReachesTheControl();
     void LimitationsTextAndMailLink();
+    void MailLinkWithoutAMailProgramShowsTheAddress_data();
+    void MailLinkWithoutAMailProgramShowsTheAddress();
+    void NoticeIsPaintedBold();
+    void ImageViewShowsWhenItHasTheFocus();
     void ScreenshotWithAPictureLoaded();
 };
 
@@ -117,7 +126,6 @@ void MainWindowTest::StartsWithOnlyOpenMailAndHelpUsable() {
     QCOMPARE(Find<LevelBar>(*form, "LevelBar")->Level(), 9);
     QCOMPARE(Find<QListWidget>(*form, "ChunkList")->count(), 0);
     QVERIFY(dialogs.Messages.empty());
-    QCOMPARE(Find<QLabel>(*form, "NoticeLabel")->font().bold(), true);
 }
 
 void MainWindowTest::WindowGeometryAndResizing() {
@@ -226,6 +234,86 @@ void MainWindowTest::LimitationsTextAndMailLink() {
     QCOMPARE(dialogs.Messages[0].Owner, form.get());
     Find<QPushButton>(*form, "MailButton")->click();
     QCOMPARE(dialogs.OpenedUrls, std::vector<QString>{MailLink()});
+}
+
+void MainWindowTest::MailLinkWithoutAMailProgramShowsTheAddress_data() {
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a mail program takes the link") << true;
+    QTest::newRow("no mail program") << false;
+}
+
+void MainWindowTest::MailLinkWithoutAMailProgramShowsTheAddress() {
+    QFETCH(bool, opens);
+    FakeDialogs dialogs;
+    dialogs.UrlOpens = opens;
+    auto form = MakeForm(dialogs);
+    Find<QPushButton>(*form, "MailButton")->click();
+    QCOMPARE(dialogs.OpenedUrls, std::vector<QString>{MailLink()});
+    QCOMPARE(dialogs.Messages.size(), size_t(opens ? 0 : 1));
+    if (!opens) {
+        QVERIFY(dialogs.Messages[0].Text.endsWith(kMakerAddress));
+        QCOMPARE(dialogs.Messages[0].Title, QString("Tavlo"));
+        QCOMPARE(dialogs.Messages[0].Owner, form.get());
+    }
+}
+
+namespace {
+
+// How many pixels of a control stand out from the colour in its bottom-right corner.
+int InkOf(QWidget& control) {
+    QImage image = control.grab().toImage();
+    const int background = qGray(image.pixel(image.width() - 1, image.height() - 1));
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::abs(qGray(image.pixel(x, y)) - background) > 32) ++ink;
+        }
+    }
+    return ink;
+}
+
+}  // namespace
+
+void MainWindowTest::NoticeIsPaintedBold() {
+    FakeDialogs dialogs;
+    auto form = MakeForm(dialogs);
+    auto* notice = Find<QLabel>(*form, "NoticeLabel");
+    // The same text in the window's regular font, in the same place and colours.
+    auto* regular = new QLabel(notice->text(), notice->parentWidget());
+    regular->setFont(form->font());
+    regular->setPalette(notice->palette());
+    regular->setAlignment(notice->alignment());
+    regular->setGeometry(notice->geometry());
+    const int bold = InkOf(*notice);
+    const int thin = InkOf(*regular);
+    // Bold strokes are wider: clearly more of the box is ink.
+    QVERIFY2(bold > thin * 5 / 4, qPrintable(QString("bold %1, regular %2").arg(bold).arg(thin)));
+}
+
+void MainWindowTest::ImageViewShowsWhenItHasTheFocus() {
+    FakeDialogs dialogs;
+    auto form = MakeForm(dialogs);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* view = Find<ImageScroller>(*form, "ImageScroller");
+    auto* open = Find<QWidget>(*form, "OpenButton");
+    open->setFocus();
+    const QImage unfocused = view->grab().toImage();
+    QVERIFY(!view->ShowsFocusMark());
+    // Backwards from the Open button, past the start of the chain, to the view at its end.
+    for (int step = 0; step < 2; ++step) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(view->hasFocus());
+    QVERIFY(view->ShowsFocusMark());
+    const QImage focused = view->grab().toImage();
+    QVERIFY(focused != unfocused);
+    // A frame only: the picture inside keeps its colours.
+    const QPoint middle(unfocused.width() / 2, unfocused.height() / 2);
+    QCOMPARE(focused.pixel(middle), unfocused.pixel(middle));
+    QVERIFY(form->grab().save(TAVLO_SCREENSHOT_DIR "/image_view_focused.png"));
+    open->setFocus();
+    QVERIFY(!view->ShowsFocusMark());
+    QCOMPARE(view->grab().toImage(), unfocused);
 }
 
 void MainWindowTest::ScreenshotWithAPictureLoaded() {

@@ -6,10 +6,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <functional>
 
 #include "app/optimize/filter_search.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
+#include "app/window/measured_size.h"
+#include "app/window/opening.h"
 #include "app/window/options.h"
 #include "png/png_image.h"
 #include "window_test_support.h"
@@ -46,6 +49,39 @@ void Wheel(QWidget* widget, int delta) {
 
 QPoint BarPoint(int x) { return QPoint(x, 10); }
 
+// Where a click on a check box hits its box, whatever the length of its caption.
+const QPoint kOnTheBox(6, 8);
+
+// Runs `step` whenever the event loop spins while the label shows a progress
+// text, that is while an optimisation runs; during a search that blocks the
+// window it never runs at all.
+class DuringSearch : public QObject {
+public:
+    DuringSearch(QLabel* label, std::function<void()> step) : label_(label), step_(std::move(step)) {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (!label_->text().startsWith('[')) return;
+            ++Turns;
+            step_();
+        });
+        timer_.start();
+    }
+    int Turns = 0;
+
+private:
+    QLabel* label_;
+    std::function<void()> step_;
+    QTimer timer_;
+};
+
+// The step of ProgressText(k) that a text is, or -1.
+int ProgressStep(const QString& text) {
+    for (int k = 0; k <= kTrialCount; ++k) {
+        if (text == ProgressText(k)) return k;
+    }
+    return -1;
+}
+
 }  // namespace
 
 class OptionsTest : public QObject {
@@ -60,7 +96,12 @@ private slots:
     void LevelEditTakesOnlyDigitsAndTheWheel();
     void AutoTestsAfterEveryChangeAndTakesTheTestButtonAway();
     void OptimizeStripsSearchesAndSetsTheBestOptions();
+    void OptimizeKeepsPaintingWithProgressInOrder();
+    void InputDuringOptimizeIsDropped();
     void ProgressTextShape();
+    void MeasuredSizeIsKeptForTheSameSettingsAndChunks_data();
+    void MeasuredSizeIsKeptForTheSameSettingsAndChunks();
+    void AutoTestsDoNotEncodeTheSameSettingsTwice();
 
 private:
     QTemporaryDir dir_;
@@ -68,6 +109,7 @@ private:
     std::unique_ptr<MainForm> form_;
     template <typename Control>
     Control* Get(const char* name) { return Find<Control>(*form_, name); }
+    void OpenLargePicture();
 };
 
 void OptionsTest::init() {
@@ -221,9 +263,7 @@ void OptionsTest::OptimizeStripsSearchesAndSetsTheBestOptions() {
     QTest::keyClick(form_.get(), Qt::Key_Z, Qt::AltModifier);
     QTRY_VERIFY(Get<QLabel>("NewSizeLabel")->text().startsWith("New file size: "));
 
-    QStringList progress;
-    for (int k = 0; k < 16; ++k) progress << ProgressText(k);
-    QCOMPARE(painted.Texts.mid(0, 16), progress);
+    QCOMPARE(painted.Texts.first(), ProgressText(0));
     QCOMPARE(ListedChunks(*form_), QStringList({"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
     QCOMPARE(ImageChunks(*form_), ListedChunks(*form_));
     QCOMPARE(Get<QCheckBox>("UpCheck")->isChecked(), bool(best & 1));
@@ -238,10 +278,135 @@ void OptionsTest::OptimizeStripsSearchesAndSetsTheBestOptions() {
     QVERIFY(form_->grab().save(TAVLO_SCREENSHOT_DIR "/after_optimize.png"));
 }
 
+void OptionsTest::OpenLargePicture() {
+    // Large enough that the search and the final encoding take many turns of the event loop.
+    form_ = MakeForm(dialogs_, {WriteFile(dir_, "large.bmp", TestBmp(900, 700))});
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void OptionsTest::OptimizeKeepsPaintingWithProgressInOrder() {
+    OpenLargePicture();
+    auto* label = Get<QLabel>("NewSizeLabel");
+    PaintedTexts painted(label);
+    bool grabbed = false;
+    DuringSearch counter(label, [&] {
+        if (!grabbed) grabbed = form_->grab().save(TAVLO_SCREENSHOT_DIR "/during_optimize.png");
+    });
+    Get<QPushButton>("OptimizeButton")->click();
+
+    QVERIFY(counter.Turns > 0);
+    QTRY_COMPARE(painted.Texts.last(), label->text());
+    QVERIFY(painted.Texts.size() >= 3);
+    // Forward only, from the start to the final encoding, then the size line.
+    QCOMPARE(painted.Texts.first(), ProgressText(0));
+    QCOMPARE(painted.Texts[painted.Texts.size() - 2], ProgressText(kTrialCount));
+    for (qsizetype i = 1; i + 1 < painted.Texts.size(); ++i) {
+        QVERIFY2(ProgressStep(painted.Texts[i]) > ProgressStep(painted.Texts[i - 1]),
+                 qPrintable(painted.Texts.join(" | ")));
+    }
+    QVERIFY(label->text().startsWith("New file size: "));
+    QVERIFY(form_->grab().save(TAVLO_SCREENSHOT_DIR "/after_optimizing_a_large_picture.png"));
+}
+
+void OptionsTest::InputDuringOptimizeIsDropped() {
+    OpenLargePicture();
+    auto* label = Get<QLabel>("NewSizeLabel");
+    auto* paeth = Get<QCheckBox>("PaethCheck");
+    auto* edit = Get<QLineEdit>("LevelEdit");
+    bool sent = false;
+    DuringSearch input(label, [&] {
+        if (sent) return;
+        sent = true;
+        QTest::mouseClick(paeth, Qt::LeftButton, {}, kOnTheBox);
+        QTest::keyClick(edit, Qt::Key_3);
+        Wheel(edit, -120);
+        QTest::keyClick(form_.get(), Qt::Key_M, Qt::AltModifier);
+        QVERIFY(!form_->close());
+    });
+    Get<QPushButton>("OptimizeButton")->click();
+    QVERIFY(sent);
+
+    const int best = (Get<QCheckBox>("UpCheck")->isChecked() ? 1 : 0) |
+                     (Get<QCheckBox>("SubCheck")->isChecked() ? 2 : 0) |
+                     (Get<QCheckBox>("AverageCheck")->isChecked() ? 4 : 0) |
+                     (paeth->isChecked() ? 8 : 0);
+    PngImage reference;
+    ReadImageFile(reference, dir_.filePath("large.bmp").toStdString());
+    QCOMPARE(best, FilterSearch(reference));
+    QCOMPARE(edit->text(), QString("9"));
+    QCOMPARE(Get<LevelBar>("LevelBar")->Level(), 9);
+    QVERIFY(Get<QRadioButton>("NoInterlaceRadio")->isChecked());
+    QVERIFY(form_->isVisible());
+    // The size line belongs to the boxes as they are now.
+    QString line = label->text();
+    Get<QPushButton>("TestButton")->click();
+    QCOMPARE(label->text(), line);
+    // Input is taken again afterwards.
+    QTest::mouseClick(paeth, Qt::LeftButton, {}, kOnTheBox);
+    QCOMPARE(paeth->isChecked(), !(best & 8));
+}
+
 void OptionsTest::ProgressTextShape() {
     QCOMPARE(ProgressText(0), "[" + QString("..").repeated(16) + "]");
     QCOMPARE(ProgressText(15), "[" + QString(15, '#') + "..]");
     QCOMPARE(ProgressText(16), "[" + QString(16, '#') + "]");
+}
+
+void OptionsTest::MeasuredSizeIsKeptForTheSameSettingsAndChunks_data() {
+    QTest::addColumn<std::function<void(PngImage&)>>("change");
+    QTest::addColumn<bool>("kept");
+    using Change = std::function<void(PngImage&)>;
+    QTest::newRow("nothing") << Change([](PngImage&) {}) << true;
+    QTest::newRow("filters") << Change([](PngImage& image) { image.Filters = kFilterPaeth; }) << false;
+    QTest::newRow("level") << Change([](PngImage& image) { image.CompressionLevel = 8; }) << false;
+    QTest::newRow("interlace") << Change([](PngImage& image) { image.InterlaceMethod = 1; }) << false;
+    QTest::newRow("data chunk size") << Change([](PngImage& image) { image.IdatBufferSize = 100; }) << false;
+    QTest::newRow("chunk removed")
+        << Change([](PngImage& image) { image.Chunks.erase(image.Chunks.begin() + 1); }) << false;
+    QTest::newRow("chunks reordered")
+        << Change([](PngImage& image) { std::swap(image.Chunks[1], image.Chunks[2]); }) << false;
+}
+
+void OptionsTest::MeasuredSizeIsKeptForTheSameSettingsAndChunks() {
+    QFETCH(std::function<void(PngImage&)>, change);
+    QFETCH(bool, kept);
+    PngImage image;
+    QVERIFY(image.LoadFromFile(dir_.filePath("rich.png").toStdString()));
+    image.Filters = kFilterUp;
+    image.CompressionLevel = 9;
+    MeasuredSize measured;
+    QCOMPARE(measured.Of(image), std::nullopt);
+    measured.Remember(image, 1234);
+    change(image);
+    QCOMPARE(measured.Of(image), kept ? std::optional<int64_t>(1234) : std::nullopt);
+    measured.Forget();
+    QCOMPARE(measured.Of(image), std::nullopt);
+}
+
+void OptionsTest::AutoTestsDoNotEncodeTheSameSettingsTwice() {
+    auto* label = Get<QLabel>("NewSizeLabel");
+    auto* up = Get<QCheckBox>("UpCheck");
+    Get<QCheckBox>("AutoCheck")->click();
+    up->click();
+    const QString measured = label->text();
+    // A chunk grown behind the window's back shows whether a test encodes again.
+    Chunk& text = *form_->Image().FindChunk("tEXt");
+    text.SetDataSize(text.DataSize + 1000);
+    up->click();
+    QVERIFY(label->text() != measured);
+    up->click();
+    QCOMPARE(label->text(), measured);
+
+    // Optimize measures level 9 once; the tests that follow with "Auto"
+    // ticked find that size.
+    Get<QPushButton>("OptimizeButton")->click();
+    const QString optimized = label->text();
+    Chunk& palette = *form_->Image().FindChunk("PLTE");
+    palette.SetDataSize(palette.DataSize + 1000);
+    Get<QCheckBox>("AutoCheck")->click();
+    Get<QPushButton>("TestButton")->click();
+    QCOMPARE(label->text(), optimized);
 }
 
 QTEST_MAIN(OptionsTest)

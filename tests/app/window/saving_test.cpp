@@ -47,6 +47,8 @@ private slots:
     void NewSizeLineAndIndicator();
     void SaveMakesTheWrittenFileTheReference();
     void SaveAsWritesElsewhereButSaveKeepsItsFile();
+    void SaveAsksBeforeReplacingAnotherFile_data();
+    void SaveAsksBeforeReplacingAnotherFile();
     void DialogsGetTheirSettingsAndCancelChangesNothing();
     void SettingsFileIsReadBesideTheProgram();
     void SettingsFileReader_data();
@@ -121,6 +123,56 @@ void SavingTest::SaveAsWritesElsewhereButSaveKeepsItsFile() {
     QCOMPARE(form->CurrentFileName(), target);
 }
 
+void SavingTest::SaveAsksBeforeReplacingAnotherFile_data() {
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<bool>("pngExists");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the opened PNG file") << "x.png" << true << false << false << true;
+    QTest::newRow("GIF, no PNG beside it") << "x.gif" << false << false << false << true;
+    QTest::newRow("GIF, PNG beside it, no") << "x.gif" << true << false << true << false;
+    QTest::newRow("GIF, PNG beside it, yes") << "x.gif" << true << true << true << true;
+    QTest::newRow("BMP, PNG beside it, no") << "x.bmp" << true << false << true << false;
+    QTest::newRow("no extension, PNG beside it, no") << "x" << true << false << true << false;
+}
+
+void SavingTest::SaveAsksBeforeReplacingAnotherFile() {
+    QFETCH(QString, opened);
+    QFETCH(bool, pngExists);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, asked);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    dialogs.AnswerYes = answerYes;
+    Bytes unrelated = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    Bytes content = opened.endsWith(".gif")   ? TestGif(5, 4)
+                    : opened.endsWith(".bmp") ? TestBmp(5, 4)
+                                              : TestPng({"IHDR", "PLTE", "tEXt", "IDAT", "IEND"});
+    QString png = dir.filePath("x.png");
+    if (pngExists && !opened.endsWith(".png")) WriteFile(dir, "x.png", unrelated);
+    auto form = MakeForm(dialogs, {WriteFile(dir, opened, content)});
+    QCOMPARE(form->CurrentFileName(), png);
+    int64_t before = SizeOf(png);
+
+    Find<QPushButton>(*form, "SaveButton")->click();
+    QCOMPARE(dialogs.Questions.size(), size_t(asked ? 1 : 0));
+    if (asked) {
+        QCOMPARE(dialogs.Questions[0].Title, QString("Tavlo"));
+        QCOMPARE(dialogs.Questions[0].Text, "File " + png + " already exists. Replace it?");
+        QCOMPARE(dialogs.Questions[0].Owner, form.get());
+    }
+    QCOMPARE(form->OriginalSize() == SizeOf(png), written);
+    QCOMPARE(SizeOf(png) != before || opened.endsWith(".png"), written);
+    // A file written once, or opened, is the user's: the next Save does not ask again.
+    dialogs.Questions.clear();
+    if (written) {
+        Find<QPushButton>(*form, "SaveButton")->click();
+        QVERIFY(dialogs.Questions.empty());
+    }
+}
+
 void SavingTest::DialogsGetTheirSettingsAndCancelChangesNothing() {
     QTemporaryDir dir;
     FakeDialogs dialogs;
@@ -136,9 +188,10 @@ void SavingTest::DialogsGetTheirSettingsAndCancelChangesNothing() {
     QCOMPARE(open.FileName, first);
     QCOMPARE(open.StartDirectory, QString());  // no settings file: the platform chooses
     QCOMPARE(open.DefaultSuffix, QString("png"));
-    QCOMPARE(open.NameFilters, QStringList({"All supported image formats (*.png *.gif *.bmp)",
-                                            "Single frame GIF (*.gif)", "Portable Net Graphics (*.png)",
-                                            "Windows bitmap (*.bmp)", "All files (*.*)"}));
+    QCOMPARE(open.NameFilters,
+             QStringList({"All supported image formats (*.png *.gif *.bmp)",
+                          "Single frame GIF (*.gif) (*.gif)", "Portable Net Graphics (*.png) (*.png)",
+                          "Windows bitmap (*.bmp) (*.bmp)", "All files (*.*) (*)"}));
     QCOMPARE(dialogs.FileDialogRuns[1].DialogMode, FileDialogRequest::Mode::Save);
     QCOMPARE(form->CurrentFileName(), first);
     QCOMPARE(ImageChunks(*form), QStringList({"IHDR", "PLTE", "IDAT", "IEND"}));

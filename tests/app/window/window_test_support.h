@@ -26,23 +26,33 @@ struct ShownMessage {
     MessageIcon Icon;
 };
 
-// Records every message, dialog run and link instead of showing anything.
+// Records every message, question, dialog run and link instead of showing anything.
 class FakeDialogs : public Dialogs {
 public:
     void ShowMessage(QWidget* owner, const QString& title, const QString& text,
                      MessageIcon icon) override {
         Messages.push_back({owner, title, text, icon});
     }
+    bool AskYesNo(QWidget* owner, const QString& title, const QString& text) override {
+        Questions.push_back({owner, title, text, MessageIcon::None});
+        return AnswerYes;
+    }
     std::optional<QString> RunFileDialog(QWidget*, const FileDialogRequest& request) override {
         FileDialogRuns.push_back(request);
         return NextFileChoice;
     }
-    void OpenUrl(const QString& url) override { OpenedUrls.push_back(url); }
+    bool OpenUrl(const QString& url) override {
+        OpenedUrls.push_back(url);
+        return UrlOpens;
+    }
 
     std::vector<ShownMessage> Messages;
+    std::vector<ShownMessage> Questions;
+    bool AnswerYes = false;  // what every question gets
     std::vector<FileDialogRequest> FileDialogRuns;
     std::optional<QString> NextFileChoice;  // what every file dialog answers
     std::vector<QString> OpenedUrls;
+    bool UrlOpens = true;  // whether the desktop has a handler for links
 };
 
 // A PNG file with the chunks named in order. IHDR describes a width × height
