@@ -1,0 +1,127 @@
+#include "png/codec/raw_picture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "platform/memory_limits.h"
+#include "platform/stream.h"
+#include "png/codec/deflater.h"
+#include "png/codec/idat_writer.h"
+#include "png/codec/row_encoder.h"
+#include "png/codec/row_walk.h"
+#include "png/crc.h"
+
+namespace tavlo {
+
+namespace {
+
+uint64_t RowBytesOf(uint32_t width, const RawFormat& format) {
+    return (uint64_t(width) * BitsPerPixel(format) + 7) / 8;
+}
+
+// Copies pixel `from` of one row to pixel `to` of another, at any depth.
+void CopyPixel(const uint8_t* source, uint64_t from, uint8_t* destination, uint64_t to, uint32_t bits) {
+    if (bits >= 8) {
+        std::memcpy(destination + to * (bits / 8), source + from * (bits / 8), bits / 8);
+        return;
+    }
+    const uint32_t mask = (1u << bits) - 1;
+    const uint32_t fromShift = 8 - bits - uint32_t(from * bits % 8);
+    const uint32_t toShift = 8 - bits - uint32_t(to * bits % 8);
+    const uint32_t value = (source[from * bits / 8] >> fromShift) & mask;
+    uint8_t& byte = destination[to * bits / 8];
+    byte = uint8_t((byte & ~(mask << toShift)) | (value << toShift));
+}
+
+void WriteChunkOf(Stream& stream, const char* name, const uint8_t* data, uint32_t count) {
+    const auto* nameBytes = reinterpret_cast<const uint8_t*>(name);
+    WriteUint32BigEndian(stream, count);
+    stream.Write(nameBytes, 4);
+    if (count > 0) stream.Write(data, count);
+    WriteUint32BigEndian(stream, ChunkCrc(nameBytes, data, count));
+}
+
+void WriteHeader(const RawFormat& f, uint8_t interlaceMethod, Stream& stream) {
+    uint8_t header[13] = {};
+    for (int i = 0; i < 4; ++i) {
+        header[i] = uint8_t(f.Width >> (24 - 8 * i));
+        header[4 + i] = uint8_t(f.Height >> (24 - 8 * i));
+    }
+    header[8] = f.BitDepth;
+    header[9] = f.ColourType;
+    header[12] = interlaceMethod;
+    WriteChunkOf(stream, "IHDR", header, 13);
+}
+
+void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncoder& encoder) {
+    const RawFormat& f = picture.Format;
+    const uint32_t bits = BitsPerPixel(f);
+    for (int pass = 0; pass < PassCount(encoding.InterlaceMethod); ++pass) {
+        const Adam7Pass& p = PassOf(encoding.InterlaceMethod, pass);
+        const uint32_t width = PassWidth(p, f.Width);
+        const uint32_t rows = PassHeight(p, f.Height);
+        if (width == 0 || rows == 0) continue;
+        encoder.StartPass(uint32_t(RowBytesOf(width, f)));
+        for (uint32_t k = 0; k < rows; ++k) {
+            const uint8_t* row = picture.Row(p.StartRow + k * p.RowStep);
+            uint8_t* out = encoder.RawRow();
+            for (uint32_t x = 0; x < width; ++x) CopyPixel(row, p.StartColumn + uint64_t(x) * p.ColumnStep, out, x, bits);
+            encoder.EncodeRow();
+        }
+    }
+}
+
+}  // namespace
+
+uint32_t BitsPerPixel(const RawFormat& format) {
+    const uint32_t samples = format.ColourType == 2 ? 3 : format.ColourType == 4 ? 2 : format.ColourType == 6 ? 4 : 1;
+    return samples * format.BitDepth;
+}
+
+uint64_t RawPicture::RowBytes() const { return RowBytesOf(Format.Width, Format); }
+
+std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error) {
+    RawRowReader reader(stream);
+    if ((error = reader.Open()) != NoError) return std::nullopt;
+    RawPicture picture;
+    picture.Format = reader.Format();
+    const uint64_t bytes = picture.RowBytes() * picture.Format.Height;
+    if (bytes > MaxPictureBytes()) {
+        error = SizeExceedsRange;
+        return std::nullopt;
+    }
+    try {
+        picture.Rows.assign(size_t(bytes), 0);
+    } catch (const std::bad_alloc&) {
+        error = SizeExceedsRange;
+        return std::nullopt;
+    }
+    const uint32_t bits = BitsPerPixel(picture.Format);
+    while (const uint8_t* row = reader.NextRow()) {
+        const Adam7Pass& p = reader.Pass();
+        uint8_t* out = picture.Row(reader.PictureRow());
+        for (uint32_t k = 0; k < reader.RowWidth(); ++k) CopyPixel(row, k, out, p.StartColumn + uint64_t(k) * p.ColumnStep, bits);
+    }
+    if ((error = reader.Finish()) != NoError) return std::nullopt;
+    return picture;
+}
+
+void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Stream& stream) {
+    const RawFormat& f = picture.Format;
+    stream.Write(PngSignature, 8);
+    WriteHeader(f, encoding.InterlaceMethod, stream);
+    if (!f.Palette.empty()) WriteChunkOf(stream, "PLTE", f.Palette.data(), uint32_t(f.Palette.size()));
+    if (!f.Transparency.empty()) WriteChunkOf(stream, "tRNS", f.Transparency.data(), uint32_t(f.Transparency.size()));
+    IdatWriter writer(&stream, encoding.ChunkSize);
+    ZlibDeflater deflater(writer, encoding.Level);
+    RowEncoder encoder(encoding.Filters, std::max<uint32_t>(1, BitsPerPixel(f) / 8), deflater);
+    if (writer.Ready() && deflater.Started() && encoder.Reserve(uint32_t(picture.RowBytes()))) {
+        EncodeRows(picture, encoding, encoder);
+        deflater.Finish();
+        writer.Finish();
+    }
+    WriteChunkOf(stream, "IEND", nullptr, 0);
+}
+
+}  // namespace tavlo

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "png/codec/raw_rows.h"
+#include "png/png_image.h"
+
+namespace tavlo {
+
+class Stream;
+
+// A whole picture in the file's own samples: every row of it in picture
+// order (not interlaced), each RowBytes() long, in the file's bit depth and
+// byte order. What a file holds, at full precision.
+struct RawPicture {
+    RawFormat Format;
+    std::vector<uint8_t> Rows;
+
+    uint64_t RowBytes() const;
+    const uint8_t* Row(uint32_t y) const { return Rows.data() + RowBytes() * y; }
+    uint8_t* Row(uint32_t y) { return Rows.data() + RowBytes() * y; }
+};
+
+// How WriteRawPicture encodes.
+struct RawEncoding {
+    FilterSet Filters = kFilterSub;
+    int Level = 9;
+    uint8_t InterlaceMethod = 0;
+    uint32_t ChunkSize = 65535;
+};
+
+// Reads a PNG file the strict way (see RawRowReader) into a whole picture;
+// nothing, with the reason in error, when it is damaged or too large.
+std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error);
+
+// Writes the picture as a PNG file: signature, IHDR, PLTE and tRNS when the
+// format has them, the image data, IEND.
+void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Stream& stream);
+
+// Bits of one pixel of a format.
+uint32_t BitsPerPixel(const RawFormat& format);
+
+}  // namespace tavlo
