@@ -18,14 +18,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/optimize/filter_search.h"
-#include "platform/memory_stream.h"
+#include "png/codec/deflater.h"
+#include "png/codec/image_data.h"
+#include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
 
@@ -153,40 +154,21 @@ double HeldMiB(const PngImage& image) {
     return (double(h.RowStride) * h.Height + alpha) / (1024.0 * 1024.0);
 }
 
-// The filtered rows the automatic mode deflates at level 9: saved stored
-// (level 0) and inflated again.
+// Keeps the filtered rows instead of compressing them.
+class KeepingDeflater : public tavlo::Deflater {
+  public:
+    void Feed(const uint8_t* bytes, uint32_t count) override { Rows.insert(Rows.end(), bytes, bytes + count); }
+    void Finish() override {}
+    std::vector<uint8_t> Rows;
+};
+
+// The filtered rows the automatic mode deflates at level 9.
 std::vector<uint8_t> FilteredRows(PngImage& image, int trial) {
     tavlo::TrialFilterSet(trial, image);
-    image.CompressionLevel = 0;
     image.InterlaceMethod = 0;
-    tavlo::MemoryStream stream;
-    image.SaveToStream(stream);
-    const std::vector<uint8_t>& file = stream.Bytes();
-    std::vector<uint8_t> compressed;
-    for (size_t at = 8; at + 12 <= file.size();) {
-        const uint32_t length = uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 |
-                                uint32_t(file[at + 2]) << 8 | file[at + 3];
-        if (std::memcmp(&file[at + 4], "IDAT", 4) == 0) {
-            compressed.insert(compressed.end(), file.begin() + long(at + 8),
-                              file.begin() + long(at + 8 + length));
-        }
-        at += 12 + size_t(length);
-    }
-    std::vector<uint8_t> rows;
-    z_stream z{};
-    inflateInit(&z);
-    z.next_in = compressed.data();
-    z.avail_in = uInt(compressed.size());
-    std::vector<uint8_t> buffer(1 << 20);
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = buffer.data();
-        z.avail_out = uInt(buffer.size());
-        result = inflate(&z, Z_NO_FLUSH);
-        rows.insert(rows.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
-    }
-    inflateEnd(&z);
-    return rows;
+    KeepingDeflater rows;
+    tavlo::EncodeImageData(*static_cast<tavlo::IdatChunk*>(image.FindChunk("IDAT")), rows);
+    return rows.Rows;
 }
 
 // One level-9 deflate of the rows with the saver's zlib settings.

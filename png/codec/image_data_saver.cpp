@@ -13,24 +13,29 @@
 
 namespace tavlo {
 
-void SaveImageData(Chunk& chunk, Stream& stream) {
-    auto& idat = static_cast<IdatChunk&>(chunk);
-    PngImage& image = *chunk.Owner;
+bool EncodeImageData(IdatChunk& idat, Deflater& deflater) {
+    PngImage& image = *idat.Owner;
     const IhdrChunk* header = image.Header();
     // A picture we cannot read completely is not saved at all: no chunk is
     // written rather than a damaged one.
-    if (!header || !CanEncode(*header) || image.InterlaceMethod > 1) return;
+    if (!header || !CanEncode(*header) || image.InterlaceMethod > 1) return false;
     idat.Width = header->Width;
     idat.Height = header->Height;
     uint32_t heldRowBytes = 0;
     image.RowGeometry(heldRowBytes, idat.BytesPerPixel);
     const uint32_t rowBytes = RowBytes(idat.Width, header->ColourType, EncodedBitDepth(header->BitDepth));
+    RowEncoder encoder(image.Filters, idat.BytesPerPixel, deflater);
+    if (!encoder.Reserve(rowBytes)) return false;
+    EncodeHeldPicture(idat, image.InterlaceMethod, encoder);
+    return true;
+}
 
+void SaveImageData(Chunk& chunk, Stream& stream) {
+    const PngImage& image = *chunk.Owner;
     IdatWriter writer(&stream, image.IdatBufferSize);
     ZlibDeflater deflater(writer, image.CompressionLevel);
-    RowEncoder encoder(image.Filters, idat.BytesPerPixel, deflater);
-    if (!encoder.Reserve(rowBytes) || !writer.Ready() || !deflater.Started()) return;
-    EncodeHeldPicture(idat, image.InterlaceMethod, encoder);
+    if (!writer.Ready() || !deflater.Started()) return;
+    if (!EncodeImageData(static_cast<IdatChunk&>(chunk), deflater)) return;
     deflater.Finish();
     writer.Finish();
 }
