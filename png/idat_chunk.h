@@ -1,8 +1,6 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "png/chunk.h"
 
@@ -21,13 +19,6 @@ class IdatChunk : public Chunk {
     uint32_t RowLength = 0;
     // Distance to the "left" neighbour that the filters use.
     uint32_t BytesPerPixel = 0;
-
-    // Decoder: two rows of filter byte plus row data; CurrentRow receives the
-    // next row, the other one holds the previous row of the picture or pass.
-    std::array<std::vector<uint8_t>, 2> DecodeRows;
-    uint8_t CurrentRow = 0;
-    // Decoder: stream position just after the data of the chunk being read.
-    uint64_t DataEnd = 0;
 };
 
 }  // namespace tavlo

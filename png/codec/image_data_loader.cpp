@@ -1,10 +1,7 @@
 // The loader of the first "IDAT" chunk: the whole picture is decoded while
 // it runs, and the compressed data is never kept.
-#include <new>
-
 #include "platform/stream.h"
 #include "png/chunk_stream.h"
-#include "png/codec/codec_stream.h"
 #include "png/codec/decoder.h"
 #include "png/codec/held_picture.h"
 #include "png/codec/image_data.h"
@@ -16,34 +13,6 @@
 
 namespace tavlo {
 
-namespace {
-
-// The buffers of one load: a slice of compressed data and two rows.
-bool MakeDecodeBuffers(IdatChunk& chunk, CodecStream& z) {
-    try {
-        z.Buffer.assign(kIdatSliceSize, 0);
-        for (auto& row : chunk.DecodeRows) row.assign(size_t(chunk.RowLength) + 1, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    chunk.CurrentRow = 1;
-    return true;
-}
-
-void Decode(IdatChunk& chunk, CodecStream& z, uint32_t& crc) {
-    PngImage& image = *chunk.Owner;
-    if (!HoldsPicture(*image.Header())) return;
-    if (inflateInit(&z.Zlib) != Z_OK) {
-        image.ErrorCode = ZlibError;
-        return;
-    }
-    if (image.InterlaceMethod == 0) DecodeSequential(chunk, z, crc);
-    if (image.InterlaceMethod == 1) DecodeInterlaced(chunk, z, crc);
-    inflateEnd(&z.Zlib);
-}
-
-}  // namespace
-
 bool LoadImageData(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
     auto& idat = static_cast<IdatChunk&>(chunk);
     PngImage& image = *chunk.Owner;
@@ -52,24 +21,22 @@ bool LoadImageData(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t
     if (header->HasPalette) FillGreyPalette(*header, image.GammaTable.data());
     idat.Width = header->Width;
     idat.Height = header->Height;
-    uint32_t crc = UpdateCrc(0xFFFFFFFFu, name, 4);
     image.RowGeometry(idat.RowLength, idat.BytesPerPixel);
-    idat.DataEnd = stream.Position() + length;
 
-    CodecStream z;
-    z.Stream = &stream;
-    if (!MakeDecodeBuffers(idat, z)) {
+    IdatRowSource source(stream, length, UpdateCrc(0xFFFFFFFFu, name, 4), image.StrictCrc);
+    const bool decoding = HoldsPicture(*header);
+    if (!source.Reserve() || (decoding && source.StartInflating() &&
+                              !DecodeHeldPicture(idat, image.InterlaceMethod, source))) {
         image.ErrorCode = SizeExceedsRange;
         return false;
     }
-    Decode(idat, z, crc);
+    if (source.Error() != NoError) image.ErrorCode = source.Error();
     // However decoding ended, the rest of the chunk's data is passed over so
     // that the stream stands at its CRC and the chunk loop stays in step.
-    FinishChunkData(idat, z, crc);
-    idat.DecodeRows = {};
+    source.SkipRestOfChunk();
 
     const uint32_t stored = ReadUint32BigEndian(stream);
-    if (!image.StrictCrc || stored == (crc ^ 0xFFFFFFFFu)) return true;
+    if (!image.StrictCrc || stored == (source.Crc() ^ 0xFFFFFFFFu)) return true;
     image.ErrorCode = InvalidCrc;
     return false;
 }

@@ -16,10 +16,6 @@ namespace tavlo {
 
 namespace {
 
-uint64_t RowBytesOf(uint32_t width, const RawFormat& format) {
-    return (uint64_t(width) * BitsPerPixel(format) + 7) / 8;
-}
-
 // Copies pixel `from` of one row to pixel `to` of another, at any depth.
 void CopyPixel(const uint8_t* source, uint64_t from, uint8_t* destination, uint64_t to, uint32_t bits) {
     if (bits >= 8) {
@@ -62,7 +58,7 @@ void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncod
         const uint32_t width = PassWidth(p, f.Width);
         const uint32_t rows = PassHeight(p, f.Height);
         if (width == 0 || rows == 0) continue;
-        encoder.StartPass(uint32_t(RowBytesOf(width, f)));
+        encoder.StartPass(uint32_t(RowBytesOf(width, f.ColourType, f.BitDepth)));
         for (uint32_t k = 0; k < rows; ++k) {
             const uint8_t* row = picture.Row(p.StartRow + k * p.RowStep);
             uint8_t* out = encoder.RawRow();
@@ -74,12 +70,9 @@ void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncod
 
 }  // namespace
 
-uint32_t BitsPerPixel(const RawFormat& format) {
-    const uint32_t samples = format.ColourType == 2 ? 3 : format.ColourType == 4 ? 2 : format.ColourType == 6 ? 4 : 1;
-    return samples * format.BitDepth;
-}
+uint32_t BitsPerPixel(const RawFormat& format) { return SamplesPerPixel(format.ColourType) * format.BitDepth; }
 
-uint64_t RawPicture::RowBytes() const { return RowBytesOf(Format.Width, Format); }
+uint64_t RawPicture::RowBytes() const { return RowBytesOf(Format.Width, Format.ColourType, Format.BitDepth); }
 
 std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error) {
     RawRowReader reader(stream);

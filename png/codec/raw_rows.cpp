@@ -6,8 +6,6 @@
 
 #include "platform/memory_limits.h"
 #include "platform/stream.h"
-#include "png/codec/row_walk.h"
-#include "png/codec/unfilter.h"
 #include "png/crc.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
@@ -27,19 +25,6 @@ bool IsCritical(const uint8_t name[4]) { return (name[0] & 0x20) == 0; }
 
 uint32_t ReadBigEndian32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-uint32_t SamplesPerPixel(uint8_t colourType) {
-    switch (colourType) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
-    }
-}
-
-uint64_t RowBytesOf(uint32_t width, const RawFormat& format) {
-    return (uint64_t(width) * SamplesPerPixel(format.ColourType) * format.BitDepth + 7) / 8;
 }
 
 // The length a tRNS chunk has where it means something for this colour type.
@@ -64,12 +49,6 @@ PngErrorCode RawRowReader::Fail(PngErrorCode code) {
     if (error_ == NoError) error_ = code;
     return error_;
 }
-
-const Adam7Pass& RawRowReader::Pass() const {
-    return PassOf(format_.InterlaceMethod, std::clamp(pass_, 0, PassCount(format_.InterlaceMethod) - 1));
-}
-
-uint32_t RawRowReader::PictureRow() const { return Pass().StartRow + (rowInPass_ - 1) * Pass().RowStep; }
 
 PngErrorCode RawRowReader::Open() {
     uint8_t signature[8] = {};
@@ -102,13 +81,10 @@ PngErrorCode RawRowReader::Open() {
     if (format_.ColourType == 3 && format_.Palette.empty()) return Fail(InvalidPalette);
     if (inflateInit(&zlib_) != Z_OK) return Fail(ZlibError);
     zlibReady_ = true;
-    const uint64_t widestRow = RowBytesOf(format_.Width, format_) + 1;
-    if (widestRow > MaxPictureBytes()) return Fail(SizeExceedsRange);
-    try {
-        for (auto& row : rows_) row.assign(size_t(widestRow), 0);
-    } catch (const std::bad_alloc&) {
-        return Fail(SizeExceedsRange);
-    }
+    const RawFormat& f = format_;
+    if (RowBytesOf(f.Width, f.ColourType, f.BitDepth) + 1 > MaxPictureBytes()) return Fail(SizeExceedsRange);
+    rows_.emplace(f.Width, f.Height, f.ColourType, f.BitDepth, f.InterlaceMethod);
+    if (!rows_->Reserve()) return Fail(SizeExceedsRange);
     return NoError;
 }
 
@@ -170,55 +146,29 @@ PngErrorCode RawRowReader::TakeChunkBeforeImageData() {
     return ReadWholeChunk(nullptr);
 }
 
-bool RawRowReader::EnterPass(int pass) {
-    const uint8_t interlace = format_.InterlaceMethod;
-    for (pass_ = pass; pass_ < PassCount(interlace); ++pass_) {
-        const Adam7Pass& p = PassOf(interlace, pass_);
-        rowWidth_ = PassWidth(p, format_.Width);
-        passHeight_ = PassHeight(p, format_.Height);
-        rowInPass_ = 0;
-        if (rowWidth_ == 0 || passHeight_ == 0) continue;
-        rowBytes_ = uint32_t(RowBytesOf(rowWidth_, format_));
-        // The first row of every pass is unfiltered against zeros.
-        std::fill(rows_[1 - current_].begin(), rows_[1 - current_].end(), 0);
-        return true;
-    }
-    return false;
-}
-
 const uint8_t* RawRowReader::NextRow() {
-    if (error_ != NoError || !zlibReady_) return nullptr;
-    while (rowInPass_ >= passHeight_) {
-        if (pass_ >= PassCount(format_.InterlaceMethod) || !EnterPass(pass_ + 1)) return nullptr;
-    }
-    uint8_t* row = rows_[current_].data();
-    const uint8_t* prior = rows_[1 - current_].data();
-    if (!Inflate(row, rowBytes_ + 1)) return nullptr;
-    if (row[0] > 4) {
+    if (error_ != NoError || !zlibReady_ || !rows_->Next(*this)) return nullptr;
+    if (rows_->FilterType() > 4) {
         Fail(ZlibError);
         return nullptr;
     }
-    const uint32_t bitsPerPixel = SamplesPerPixel(format_.ColourType) * format_.BitDepth;
-    UnfilterBytes(row[0], row + 1, prior + 1, rowBytes_, std::max<uint32_t>(1, bitsPerPixel / 8));
-    current_ = 1 - current_;
-    ++rowInPass_;
-    return row + 1;
+    return rows_->Row();
 }
 
-bool RawRowReader::Inflate(uint8_t* out, uint32_t count) {
-    zlib_.next_out = out;
+int32_t RawRowReader::Fill(uint8_t* destination, uint32_t count) {
+    zlib_.next_out = destination;
     zlib_.avail_out = count;
     while (zlib_.avail_out > 0) {
-        if (zlibEnded_) return Fail(UnexpectedEndOfImage), false;
-        if (zlib_.avail_in == 0 && !RefillInput()) return false;
+        if (zlibEnded_) return Fail(UnexpectedEndOfImage), -1;
+        if (zlib_.avail_in == 0 && !RefillInput()) return -1;
         const int result = inflate(&zlib_, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
             zlibEnded_ = true;
         } else if (result != Z_OK) {
-            return Fail(ZlibError), false;
+            return Fail(ZlibError), -1;
         }
     }
-    return true;
+    return int32_t(count);
 }
 
 // Moves on to the next slice of image data, through as many "IDAT" chunks as

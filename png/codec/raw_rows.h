@@ -3,9 +3,11 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "png/codec/adam7.h"
+#include "png/codec/row_decoder.h"
 #include "png/png_error.h"
 
 namespace tavlo {
@@ -29,7 +31,7 @@ struct RawFormat {
 // the window's loader forgives, this one calls every fault damage: a wrong
 // CRC on any chunk, a header that PNG does not allow, image data that ends
 // early, runs on, or fails its checksum. It holds two rows at a time.
-class RawRowReader {
+class RawRowReader : private FilteredRowSource {
 public:
     explicit RawRowReader(Stream& stream);
     ~RawRowReader();
@@ -46,10 +48,10 @@ public:
 
     const RawFormat& Format() const { return format_; }
     // Where the row NextRow returned lies in the picture.
-    const Adam7Pass& Pass() const;
-    int PassNumber() const { return pass_; }
-    uint32_t PictureRow() const;
-    uint32_t RowWidth() const { return rowWidth_; }
+    const Adam7Pass& Pass() const { return rows_->PassGeometry(); }
+    int PassNumber() const { return rows_->Pass(); }
+    uint32_t PictureRow() const { return rows_->PictureRow(); }
+    uint32_t RowWidth() const { return rows_->RowWidth(); }
     PngErrorCode Error() const { return error_; }
 
 private:
@@ -57,8 +59,7 @@ private:
     PngErrorCode ReadWholeChunk(std::vector<uint8_t>* keep);
     PngErrorCode TakeChunkBeforeImageData();
     PngErrorCode CheckFormat() const;
-    bool EnterPass(int pass);
-    bool Inflate(uint8_t* out, uint32_t count);
+    int32_t Fill(uint8_t* destination, uint32_t count) override;
     bool RefillInput();
     PngErrorCode Fail(PngErrorCode code);
 
@@ -69,19 +70,12 @@ private:
     bool zlibReady_ = false;
     bool zlibEnded_ = false;
     std::vector<uint8_t> input_;
-    std::vector<uint8_t> rows_[2];
-    int current_ = 0;
+    std::optional<RowDecoder> rows_;
     // The chunk being read.
     uint32_t chunkLength_ = 0;
     uint8_t chunkName_[4] = {};
     uint32_t chunkLeft_ = 0;
     uint32_t crc_ = 0;
-    // Where the walk stands.
-    int pass_ = -1;
-    uint32_t rowInPass_ = 0;
-    uint32_t passHeight_ = 0;
-    uint32_t rowWidth_ = 0;
-    uint32_t rowBytes_ = 0;
     PngErrorCode error_ = NoError;
 };
 

@@ -1,81 +1,98 @@
 #include "png/codec/row_reader.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "platform/stream.h"
-#include "png/codec/codec_stream.h"
 #include "png/crc.h"
-#include "png/idat_chunk.h"
-#include "png/png_image.h"
 
 namespace tavlo {
 
 namespace {
 
+// Compressed data is read in slices of this size: the largest chunk this
+// program writes.
+constexpr uint32_t kIdatSliceSize = 65535;
+
+}  // namespace
+
+IdatRowSource::IdatRowSource(Stream& stream, uint32_t dataLength, uint32_t crc, bool strictCrc)
+    : stream_(stream), dataEnd_(stream.Position() + dataLength), crc_(crc), strictCrc_(strictCrc) {}
+
+IdatRowSource::~IdatRowSource() {
+    if (inflating_) inflateEnd(&zlib_);
+}
+
+int32_t IdatRowSource::Fail(PngErrorCode code) {
+    if (error_ == NoError) error_ = code;
+    return -1;
+}
+
+bool IdatRowSource::Reserve() {
+    try {
+        slice_.assign(kIdatSliceSize, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool IdatRowSource::StartInflating() {
+    inflating_ = inflateInit(&zlib_) == Z_OK;
+    if (!inflating_) Fail(ZlibError);
+    return inflating_;
+}
+
 // Leaves the used-up chunk and enters the next one. A damaged file may hold
 // empty "IDAT" chunks between the others; each step consumes a chunk header,
 // so the stream's end stops the walk.
-bool EnterNextChunk(IdatChunk& chunk, Stream& stream, uint32_t& crc) {
-    PngImage& image = *chunk.Owner;
-    const uint32_t stored = ReadUint32BigEndian(stream);
-    if (image.StrictCrc && stored != (crc ^ 0xFFFFFFFFu)) {
-        image.ErrorCode = InvalidCrc;
-        return false;
-    }
-    const uint32_t length = ReadUint32BigEndian(stream);
+bool IdatRowSource::EnterNextChunk() {
+    const uint32_t stored = ReadUint32BigEndian(stream_);
+    if (strictCrc_ && stored != (crc_ ^ 0xFFFFFFFFu)) return Fail(InvalidCrc), false;
+    const uint32_t length = ReadUint32BigEndian(stream_);
     uint8_t name[4] = {};
-    stream.Read(name, 4);
-    if (name[0] != 'I' || name[1] != 'D' || name[2] != 'A' || name[3] != 'T') {
-        image.ErrorCode = MissingMultipleIdat;
-        return false;
-    }
-    crc = UpdateCrc(0xFFFFFFFFu, name, 4);
-    chunk.DataEnd = stream.Position() + length;
+    stream_.Read(name, 4);
+    if (std::memcmp(name, "IDAT", 4) != 0) return Fail(MissingMultipleIdat), false;
+    crc_ = UpdateCrc(0xFFFFFFFFu, name, 4);
+    dataEnd_ = stream_.Position() + length;
     return true;
 }
 
 // The next slice of the chunk's data, never past its end; 0 when the file ended.
-uint32_t ReadSlice(IdatChunk& chunk, CodecStream& z, uint32_t& crc) {
-    const uint64_t position = z.Stream->Position();
-    const uint64_t left = chunk.DataEnd > position ? chunk.DataEnd - position : 0;
-    const size_t wanted = size_t(std::min<uint64_t>(left, z.Buffer.size()));
-    const size_t got = wanted ? z.Stream->Read(z.Buffer.data(), wanted) : 0;
-    crc = UpdateCrc(crc, z.Buffer.data(), got);
+uint32_t IdatRowSource::ReadSlice() {
+    const uint64_t position = stream_.Position();
+    const uint64_t left = dataEnd_ > position ? dataEnd_ - position : 0;
+    const size_t wanted = size_t(std::min<uint64_t>(left, slice_.size()));
+    const size_t got = wanted ? stream_.Read(slice_.data(), wanted) : 0;
+    crc_ = UpdateCrc(crc_, slice_.data(), got);
     return uint32_t(got);
 }
 
-}  // namespace
-
-int32_t ReadRowData(IdatChunk& chunk, CodecStream& z, uint8_t* destination, uint32_t& crc,
-                    uint32_t count) {
-    PngImage& image = *chunk.Owner;
-    z.Zlib.next_out = destination;
-    z.Zlib.avail_out = count;
-    while (z.Zlib.avail_out > 0) {
-        while (z.Zlib.avail_in == 0 && z.Stream->Position() == chunk.DataEnd) {
-            if (!EnterNextChunk(chunk, *z.Stream, crc)) return -1;
+int32_t IdatRowSource::Fill(uint8_t* destination, uint32_t count) {
+    zlib_.next_out = destination;
+    zlib_.avail_out = count;
+    while (zlib_.avail_out > 0) {
+        while (zlib_.avail_in == 0 && stream_.Position() == dataEnd_) {
+            if (!EnterNextChunk()) return -1;
         }
-        if (z.Zlib.avail_in == 0) {
-            const uint32_t got = ReadSlice(chunk, z, crc);
-            if (got == 0) return int32_t(count - z.Zlib.avail_out);
-            z.Zlib.next_in = z.Buffer.data();
-            z.Zlib.avail_in = got;
+        if (zlib_.avail_in == 0) {
+            const uint32_t got = ReadSlice();
+            if (got == 0) return int32_t(count - zlib_.avail_out);
+            zlib_.next_in = slice_.data();
+            zlib_.avail_in = got;
         }
-        const int result = inflate(&z.Zlib, Z_NO_FLUSH);
+        const int result = inflate(&zlib_, Z_NO_FLUSH);
         // The compressed stream may end early; with data of the chunk still
         // unread that is damage, and inflating again would make no progress.
-        const bool endedEarly =
-            result == Z_STREAM_END && z.Zlib.avail_out > 0 && z.Zlib.avail_in > 0;
-        if ((result != Z_OK && result != Z_STREAM_END) || endedEarly) {
-            image.ErrorCode = ZlibError;
-            return -1;
-        }
+        const bool endedEarly = result == Z_STREAM_END && zlib_.avail_out > 0 && zlib_.avail_in > 0;
+        if ((result != Z_OK && result != Z_STREAM_END) || endedEarly) return Fail(ZlibError);
     }
     return int32_t(count);
 }
 
-void FinishChunkData(IdatChunk& chunk, CodecStream& z, uint32_t& crc) {
-    while (ReadSlice(chunk, z, crc) > 0) {
+void IdatRowSource::SkipRestOfChunk() {
+    while (ReadSlice() > 0) {
     }
 }
 

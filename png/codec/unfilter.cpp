@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "png/codec/paeth.h"
-#include "png/idat_chunk.h"
 
 namespace tavlo {
 
@@ -125,12 +124,6 @@ void UnfilterBytes(uint8_t filterType, uint8_t* row, const uint8_t* prior, uint3
         default:
             return UnfilterAnyDistance(filterType, row, prior, count, distance, 0);
     }
-}
-
-void UnfilterRow(IdatChunk& chunk) {
-    uint8_t* row = chunk.DecodeRows[chunk.CurrentRow].data();
-    const uint8_t* prior = chunk.DecodeRows[1 - chunk.CurrentRow].data();
-    UnfilterBytes(row[0], row + 1, prior + 1, chunk.RowLength, chunk.BytesPerPixel);
 }
 
 }  // namespace tavlo
