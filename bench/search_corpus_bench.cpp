@@ -25,7 +25,7 @@
 
 #include "app/optimize/filter_search.h"
 #include "png/codec/deflater.h"
-#include "png/codec/image_data.h"
+#include "png/held/image_data.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"

@@ -5,7 +5,7 @@
 
 #include "platform/stream.h"
 #include "png/ancillary_chunks.h"
-#include "png/codec/image_data.h"
+#include "png/held/image_data.h"
 #include "png/crc.h"
 #include "png/ihdr_chunk.h"
 #include "png/idat_chunk.h"

@@ -5,7 +5,7 @@
 
 #include "app/optimize/search_rows.h"
 #include "app/optimize/search_workers.h"
-#include "png/codec/filter_choice.h"
+#include "png/codec/filters.h"
 
 namespace tavlo {
 

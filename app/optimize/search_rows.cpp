@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/optimize/search_workers.h"
-#include "png/codec/held_picture.h"
+#include "png/held/held_picture.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"

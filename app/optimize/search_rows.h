@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "png/codec/gather.h"
+#include "png/held/gather.h"
 
 namespace tavlo {
 

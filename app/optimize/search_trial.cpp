@@ -9,7 +9,7 @@
 #include "app/optimize/search_rows.h"
 #include "platform/memory_stream.h"
 #include "png/codec/deflater.h"
-#include "png/codec/filter_choice.h"
+#include "png/codec/filters.h"
 #include "png/codec/idat_writer.h"
 #include "png/png_image.h"
 

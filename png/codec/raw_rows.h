@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "png/codec/adam7.h"
+#include "png/codec/row_walk.h"
 #include "png/codec/row_decoder.h"
 #include "png/png_error.h"
 

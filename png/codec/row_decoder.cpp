@@ -4,7 +4,7 @@
 #include <new>
 
 #include "png/codec/row_walk.h"
-#include "png/codec/unfilter.h"
+#include "png/codec/filters.h"
 
 namespace tavlo {
 

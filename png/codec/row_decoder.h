@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "png/codec/adam7.h"
+#include "png/codec/row_walk.h"
 
 namespace tavlo {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "png/codec/deflater.h"
-#include "png/codec/filter_choice.h"
+#include "png/codec/filters.h"
 
 namespace tavlo {
 

@@ -1,9 +1,8 @@
-#include "png/codec/unfilter.h"
+#include "png/codec/filters.h"
 
 #include <cstddef>
 #include <utility>
 
-#include "png/codec/paeth.h"
 
 namespace tavlo {
 

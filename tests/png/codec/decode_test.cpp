@@ -4,7 +4,7 @@
 
 #include "codec_test_support.h"
 #include "png/ancillary_chunks.h"
-#include "png/codec/adam7.h"
+#include "png/codec/row_walk.h"
 
 namespace tavlo {
 namespace {

@@ -4,9 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "png/codec/filter_choice.h"
-#include "png/codec/paeth.h"
-#include "png/codec/unfilter.h"
+#include "png/codec/filters.h"
 #include "png/codec/deflater.h"
 #include "png/codec/row_encoder.h"
 #include "png/png_image.h"

@@ -1,6 +1,6 @@
-#include "png/codec/held_picture.h"
+#include "png/held/held_picture.h"
 
-#include "png/codec/gather.h"
+#include "png/held/gather.h"
 #include "png/ihdr_chunk.h"
 
 namespace tavlo {

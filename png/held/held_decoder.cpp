@@ -1,6 +1,6 @@
-#include "png/codec/decoder.h"
+#include "png/held/held_decoder.h"
 
-#include "png/codec/placement.h"
+#include "png/held/placement.h"
 #include "png/codec/row_decoder.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"

@@ -1,6 +1,6 @@
-#include "png/codec/encoder.h"
+#include "png/held/held_encoder.h"
 
-#include "png/codec/gather.h"
+#include "png/held/gather.h"
 #include "png/codec/row_encoder.h"
 #include "png/codec/row_walk.h"
 #include "png/idat_chunk.h"

@@ -1,8 +1,8 @@
-#include "png/codec/gather.h"
+#include "png/held/gather.h"
 
 #include <cstring>
 
-#include "png/codec/adam7.h"
+#include "png/codec/row_walk.h"
 #include "png/idat_chunk.h"
 #include "png/png_image.h"
 

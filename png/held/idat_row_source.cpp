@@ -1,4 +1,4 @@
-#include "png/codec/row_reader.h"
+#include "png/held/idat_row_source.h"
 
 #include <algorithm>
 #include <cstring>

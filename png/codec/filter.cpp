@@ -1,11 +1,10 @@
-#include "png/codec/filter_choice.h"
+#include "png/codec/filters.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
 
-#include "png/codec/paeth.h"
 
 namespace tavlo {
 
