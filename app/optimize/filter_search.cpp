@@ -81,7 +81,7 @@ std::optional<int> FastFilterSearch(PngImage& image, const SearchProgress& progr
     const std::optional<TrialFile> file = MeasureTrialFile(image, size_t(idatIndex));
     if (!file) return std::nullopt;
     auto& imageData = static_cast<IdatChunk&>(*image.Chunks[size_t(idatIndex)]);
-    std::optional<SearchRows> rows = SearchRows::Prepare(image, imageData);
+    std::optional<SearchRows> rows = SearchRows::SetUpEncoding(imageData);
     if (!rows) return std::nullopt;
     rows->KeepRows(kMaxKeptRowBytes, SearchWorkerCount());
     const std::optional<TrialChoices> choices = TrialChoices::Score(*rows, SearchWorkerCount());

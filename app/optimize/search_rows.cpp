@@ -11,23 +11,13 @@
 
 namespace tavlo {
 
-std::optional<SearchRows> SearchRows::Prepare(PngImage& image, IdatChunk& chunk) {
-    const IhdrChunk* header = image.Header();
-    if (!header || !CanEncode(*header)) return std::nullopt;
-    const uint8_t depth = EncodedBitDepth(header->BitDepth);
-    chunk.Width = header->Width;
-    chunk.Height = header->Height;
-    uint32_t rowBytes = 0;
-    image.RowGeometry(rowBytes, chunk.BytesPerPixel);
-    chunk.RowLength = RowBytes(chunk.Width, header->ColourType, depth);
-
+std::optional<SearchRows> SearchRows::SetUpEncoding(IdatChunk& chunk) {
+    if (!tavlo::SetUpEncoding(chunk)) return std::nullopt;
+    const IhdrChunk& header = *chunk.Owner->Header();
     SearchRows rows;
     rows.chunk_ = &chunk;
-    rows.gather_ = SelectGatherRow(header->ColourType, depth);
-    rows.bits_ = header->Bits;
-    rows.alpha_ = header->Alpha;
-    rows.rowStride_ = header->RowStride;
-    rows.width_ = chunk.Width;
+    rows.header_ = &header;
+    rows.gather_ = SelectGatherRow(header.ColourType, EncodedBitDepth(header.BitDepth));
     rows.height_ = chunk.Height;
     rows.rowLength_ = chunk.RowLength;
     rows.bytesPerPixel_ = chunk.BytesPerPixel;
@@ -37,10 +27,7 @@ std::optional<SearchRows> SearchRows::Prepare(PngImage& image, IdatChunk& chunk)
 void SearchRows::Gather(uint32_t row, uint8_t* destination) const {
     // A picture without columns has nothing to gather, and may hold no pixels.
     if (rowLength_ == 0) return;
-    // The section is bottom-up: PNG row 0 is its last row.
-    const uint8_t* pixelRow = bits_ + size_t(rowStride_) * (height_ - 1 - row);
-    const uint8_t* alphaRow = alpha_ ? alpha_ + size_t(width_) * row : nullptr;
-    gather_(*chunk_, pixelRow, destination, alphaRow);
+    gather_(*chunk_, HeldPixelRow(*header_, row), destination, HeldAlphaRow(*header_, row));
 }
 
 void SearchRows::KeepRows(uint64_t maxBytes, int workers) {

@@ -9,7 +9,7 @@
 namespace tavlo {
 
 class IdatChunk;
-class PngImage;
+class IhdrChunk;
 
 // The rows of the held picture in PNG byte order, exactly as the
 // non-interlaced encoder gathers them, by row number. Any number of threads
@@ -17,11 +17,11 @@ class PngImage;
 // up here, and neither changes while a search runs.
 class SearchRows {
   public:
-    // Sets up the image data chunk's geometry as the saver does before it
-    // encodes; nothing when the saver would write no image data at all. The
+    // Sets up the image data chunk's geometry for encoding, as the saver
+    // does; nothing when the saver would write no image data at all. The
     // header must already have been written once, as a save does first, so
     // that a 2-bit picture already counts as a 4-bit one.
-    static std::optional<SearchRows> Prepare(PngImage& image, IdatChunk& chunk);
+    static std::optional<SearchRows> SetUpEncoding(IdatChunk& chunk);
 
     uint32_t Height() const { return height_; }
     uint32_t RowLength() const { return rowLength_; }
@@ -38,11 +38,8 @@ class SearchRows {
     void Gather(uint32_t row, uint8_t* destination) const;
 
     const IdatChunk* chunk_ = nullptr;
+    const IhdrChunk* header_ = nullptr;
     GatherRowProc gather_ = nullptr;
-    const uint8_t* bits_ = nullptr;
-    const uint8_t* alpha_ = nullptr;
-    uint32_t rowStride_ = 0;
-    uint32_t width_ = 0;
     uint32_t height_ = 0;
     uint32_t rowLength_ = 0;
     uint32_t bytesPerPixel_ = 0;

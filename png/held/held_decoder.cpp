@@ -1,5 +1,6 @@
 #include "png/held/held_decoder.h"
 
+#include "png/held/held_picture.h"
 #include "png/held/placement.h"
 #include "png/codec/row_decoder.h"
 #include "png/idat_chunk.h"
@@ -27,9 +28,8 @@ bool DecodeHeldPicture(IdatChunk& chunk, uint8_t interlaceMethod, FilteredRowSou
     if (!rows.Reserve()) return false;
     while (rows.Next(source)) {
         const uint32_t y = rows.PictureRow();
-        // The section stores its rows bottom-up; the alpha plane top-down.
-        uint8_t* pixelRow = header.Bits + size_t(header.RowStride) * (chunk.Height - 1 - y);
-        uint8_t* alphaRow = header.Alpha ? header.Alpha + size_t(chunk.Width) * y : nullptr;
+        uint8_t* pixelRow = HeldPixelRow(header, y);
+        uint8_t* alphaRow = HeldAlphaRow(header, y);
         chunk.RowLength = rows.RowBytes();
         if (interlaceMethod == 1) {
             placePassRow(chunk, rows.Pass(), rows.Row(), pixelRow, alphaRow);

@@ -1,6 +1,7 @@
 #include "png/held/held_encoder.h"
 
 #include "png/held/gather.h"
+#include "png/held/held_picture.h"
 #include "png/codec/row_encoder.h"
 #include "png/codec/row_walk.h"
 #include "png/idat_chunk.h"
@@ -24,9 +25,8 @@ void EncodeHeldPicture(IdatChunk& chunk, uint8_t interlaceMethod, RowEncoder& en
         const uint32_t rows = PassHeight(p, chunk.Height);
         for (uint32_t k = 0; k < rows; ++k) {
             const uint32_t y = p.StartRow + k * p.RowStep;
-            // The section stores its rows bottom-up; the alpha plane top-down.
-            const uint8_t* pixelRow = header.Bits + size_t(header.RowStride) * (chunk.Height - 1 - y);
-            const uint8_t* alphaRow = header.Alpha ? header.Alpha + size_t(chunk.Width) * y : nullptr;
+            const uint8_t* pixelRow = HeldPixelRow(header, y);
+            const uint8_t* alphaRow = HeldAlphaRow(header, y);
             if (interlaceMethod == 1) {
                 gatherPassRow(chunk, pass, pixelRow, encoder.RawRow(), alphaRow);
             } else {

@@ -1,7 +1,9 @@
 #include "png/held/held_picture.h"
 
 #include "png/held/gather.h"
+#include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
+#include "png/png_image.h"
 
 namespace tavlo {
 
@@ -19,6 +21,26 @@ bool HoldsPicture(const IhdrChunk& header) {
 bool CanEncode(const IhdrChunk& header) {
     if (!SelectGatherRow(header.ColourType, EncodedBitDepth(header.BitDepth))) return false;
     return HoldsPicture(header) || header.Width == 0 || header.Height == 0;
+}
+
+std::optional<uint32_t> SetUpEncoding(IdatChunk& chunk) {
+    const PngImage& image = *chunk.Owner;
+    const IhdrChunk* header = image.Header();
+    if (!header || !CanEncode(*header)) return std::nullopt;
+    chunk.Width = header->Width;
+    chunk.Height = header->Height;
+    uint32_t heldRowBytes = 0;
+    image.RowGeometry(heldRowBytes, chunk.BytesPerPixel);
+    chunk.RowLength = RowBytes(chunk.Width, header->ColourType, EncodedBitDepth(header->BitDepth));
+    return chunk.RowLength;
+}
+
+uint8_t* HeldPixelRow(const IhdrChunk& header, uint32_t y) {
+    return header.Bits + size_t(header.RowStride) * (header.Height - 1 - y);
+}
+
+uint8_t* HeldAlphaRow(const IhdrChunk& header, uint32_t y) {
+    return header.Alpha ? header.Alpha + size_t(header.Width) * y : nullptr;
 }
 
 }  // namespace tavlo

@@ -14,18 +14,14 @@
 namespace tavlo {
 
 bool EncodeImageData(IdatChunk& idat, Deflater& deflater) {
-    PngImage& image = *idat.Owner;
-    const IhdrChunk* header = image.Header();
+    const PngImage& image = *idat.Owner;
     // A picture we cannot read completely is not saved at all: no chunk is
     // written rather than a damaged one.
-    if (!header || !CanEncode(*header) || image.InterlaceMethod > 1) return false;
-    idat.Width = header->Width;
-    idat.Height = header->Height;
-    uint32_t heldRowBytes = 0;
-    image.RowGeometry(heldRowBytes, idat.BytesPerPixel);
-    const uint32_t rowBytes = RowBytes(idat.Width, header->ColourType, EncodedBitDepth(header->BitDepth));
+    if (image.InterlaceMethod > 1) return false;
+    const std::optional<uint32_t> rowBytes = SetUpEncoding(idat);
+    if (!rowBytes) return false;
     RowEncoder encoder(image.Filters, idat.BytesPerPixel, deflater);
-    if (!encoder.Reserve(rowBytes)) return false;
+    if (!encoder.Reserve(*rowBytes)) return false;
     EncodeHeldPicture(idat, image.InterlaceMethod, encoder);
     return true;
 }

@@ -33,7 +33,7 @@ Prepared Prepare(PngImage& image, int bands, bool keepRows = false) {
     const int index = image.IndexOfChunk("IDAT");
     Prepared p;
     p.File = *MeasureTrialFile(image, size_t(index));
-    p.Rows = SearchRows::Prepare(image, static_cast<IdatChunk&>(*image.Chunks[size_t(index)]));
+    p.Rows = SearchRows::SetUpEncoding(static_cast<IdatChunk&>(*image.Chunks[size_t(index)]));
     if (p.Rows && keepRows) p.Rows->KeepRows(uint64_t(1) << 30, bands);
     if (p.Rows) p.Choices = TrialChoices::Score(*p.Rows, bands);
     return p;
