@@ -14,7 +14,7 @@
 #include "png/codec/raw_rows.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
-#include "png/same_picture.h"
+#include "png/codec/same_picture.h"
 
 namespace tavlo {
 

@@ -50,6 +50,11 @@ PngErrorCode RawRowReader::Fail(PngErrorCode code) {
     return error_;
 }
 
+bool RawRowReader::Damaged(PngErrorCode code) {
+    Fail(code);
+    return false;
+}
+
 PngErrorCode RawRowReader::Open() {
     uint8_t signature[8] = {};
     if (!ReadExactly(stream_, signature, 8) || std::memcmp(signature, PngSignature, 8) != 0) {
@@ -159,13 +164,17 @@ int32_t RawRowReader::Fill(uint8_t* destination, uint32_t count) {
     zlib_.next_out = destination;
     zlib_.avail_out = count;
     while (zlib_.avail_out > 0) {
-        if (zlibEnded_) return Fail(UnexpectedEndOfImage), -1;
+        if (zlibEnded_) {
+            Fail(UnexpectedEndOfImage);
+            return -1;
+        }
         if (zlib_.avail_in == 0 && !RefillInput()) return -1;
         const int result = inflate(&zlib_, Z_NO_FLUSH);
         if (result == Z_STREAM_END) {
             zlibEnded_ = true;
         } else if (result != Z_OK) {
-            return Fail(ZlibError), -1;
+            Fail(ZlibError);
+            return -1;
         }
     }
     return int32_t(count);
@@ -176,13 +185,13 @@ int32_t RawRowReader::Fill(uint8_t* destination, uint32_t count) {
 bool RawRowReader::RefillInput() {
     while (chunkLeft_ == 0) {
         uint8_t stored[4];
-        if (!ReadExactly(stream_, stored, 4)) return Fail(UnexpectedEndOfImage), false;
-        if (ReadBigEndian32(stored) != (crc_ ^ 0xFFFFFFFFu)) return Fail(InvalidCrc), false;
+        if (!ReadExactly(stream_, stored, 4)) return Damaged(UnexpectedEndOfImage);
+        if (ReadBigEndian32(stored) != (crc_ ^ 0xFFFFFFFFu)) return Damaged(InvalidCrc);
         if (ReadChunkHeader() != NoError) return false;
-        if (!IsName(chunkName_, "IDAT")) return Fail(UnexpectedEndOfImage), false;
+        if (!IsName(chunkName_, "IDAT")) return Damaged(UnexpectedEndOfImage);
     }
     const size_t piece = std::min<size_t>(chunkLeft_, input_.size());
-    if (!ReadExactly(stream_, input_.data(), piece)) return Fail(UnexpectedEndOfImage), false;
+    if (!ReadExactly(stream_, input_.data(), piece)) return Damaged(UnexpectedEndOfImage);
     crc_ = UpdateCrc(crc_, input_.data(), piece);
     chunkLeft_ -= uint32_t(piece);
     zlib_.next_in = input_.data();

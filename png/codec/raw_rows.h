@@ -62,6 +62,8 @@ private:
     int32_t Fill(uint8_t* destination, uint32_t count) override;
     bool RefillInput();
     PngErrorCode Fail(PngErrorCode code);
+    // Fail, for the steps that answer whether they could go on.
+    bool Damaged(PngErrorCode code);
 
     Stream& stream_;
     RawFormat format_;

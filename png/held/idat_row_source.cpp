@@ -49,11 +49,17 @@ bool IdatRowSource::StartInflating() {
 // so the stream's end stops the walk.
 bool IdatRowSource::EnterNextChunk() {
     const uint32_t stored = ReadUint32BigEndian(stream_);
-    if (strictCrc_ && stored != (crc_ ^ 0xFFFFFFFFu)) return Fail(InvalidCrc), false;
+    if (strictCrc_ && stored != (crc_ ^ 0xFFFFFFFFu)) {
+        Fail(InvalidCrc);
+        return false;
+    }
     const uint32_t length = ReadUint32BigEndian(stream_);
     uint8_t name[4] = {};
     stream_.Read(name, 4);
-    if (std::memcmp(name, "IDAT", 4) != 0) return Fail(MissingMultipleIdat), false;
+    if (std::memcmp(name, "IDAT", 4) != 0) {
+        Fail(MissingMultipleIdat);
+        return false;
+    }
     crc_ = UpdateCrc(0xFFFFFFFFu, name, 4);
     dataEnd_ = stream_.Position() + length;
     return true;

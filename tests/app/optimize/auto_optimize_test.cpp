@@ -9,7 +9,7 @@
 
 #include "app/optimize/chunk_policy.h"
 #include "platform/memory_stream.h"
-#include "png/same_picture.h"
+#include "png/codec/same_picture.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_file_builder.h"
 #include "png/png_image.h"

@@ -10,7 +10,7 @@
 
 #include "../png_file_builder.h"
 #include "platform/memory_stream.h"
-#include "png/same_picture.h"
+#include "png/codec/same_picture.h"
 
 namespace tavlo {
 namespace {

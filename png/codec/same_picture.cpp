@@ -1,4 +1,4 @@
-#include "png/same_picture.h"
+#include "png/codec/same_picture.h"
 
 #include <memory>
 
