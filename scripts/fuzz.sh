@@ -8,7 +8,7 @@
 #   -m  afterwards, merge what the run found into fuzz/corpus/TARGET with
 #       -merge=1, which keeps only inputs that add coverage (for developers;
 #       CI never changes the tree)
-# Targets: png gif gif_lzw bmp (default: all).
+# Targets: png strict_png gif gif_lzw bmp (default: all).
 #
 # A crash, a leak, a broken property, a timeout or going over the memory
 # limits fails the run; the input is left in BUILD_DIR/fuzz-artifacts/, to be
@@ -28,7 +28,7 @@ while getopts "t:b:m" option; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(png gif gif_lzw bmp)
+[ ${#targets[@]} -gt 0 ] || targets=(png strict_png gif gif_lzw bmp)
 
 # The readers may hold a picture of up to the smaller of 4 GiB and half the
 # physical memory (MaxPictureBytes); one allocation beyond that is a fault.
@@ -65,8 +65,11 @@ for target in "${targets[@]}"; do
   work=$build_dir/fuzz-work/$target
   artifacts=$build_dir/fuzz-artifacts/$target
   mkdir -p "$work" "$artifacts"
-  seeds=("$root/fuzz/corpus/$target" "$root/fuzz/regressions/$target")
-  [ "$target" != png ] || [ ! -d "$root/tests/data/pngsuite" ] || seeds+=("$root/tests/data/pngsuite")
+  # The strict reader of the automatic mode reads the same files as the window's.
+  seed_target=$target
+  [ "$target" != strict_png ] || seed_target=png
+  seeds=("$root/fuzz/corpus/$seed_target" "$root/fuzz/regressions/$seed_target")
+  [ "$seed_target" != png ] || [ ! -d "$root/tests/data/pngsuite" ] || seeds+=("$root/tests/data/pngsuite")
 
   log=$build_dir/fuzz-$target.log
   times >"$times_file"

@@ -72,6 +72,25 @@ void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncod
 
 uint32_t BitsPerPixel(const RawFormat& format) { return SamplesPerPixel(format.ColourType) * format.BitDepth; }
 
+namespace {
+
+// Deflate makes at most 1032 bytes out of one: data that cannot fill a
+// picture is refused before the picture is made, so that a small file that
+// claims a huge picture costs nothing.
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+uint64_t FilteredBytes(const RawFormat& f) {
+    uint64_t bytes = 0;
+    for (int pass = 0; pass < PassCount(f.InterlaceMethod); ++pass) {
+        const Adam7Pass& p = PassOf(f.InterlaceMethod, pass);
+        const uint32_t width = PassWidth(p, f.Width);
+        if (width > 0) bytes += (RowBytesOf(width, f.ColourType, f.BitDepth) + 1) * PassHeight(p, f.Height);
+    }
+    return bytes;
+}
+
+}  // namespace
+
 uint64_t RawPicture::RowBytes() const { return RowBytesOf(Format.Width, Format.ColourType, Format.BitDepth); }
 
 std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error) {
@@ -82,6 +101,12 @@ std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error) {
     const uint64_t bytes = picture.RowBytes() * picture.Format.Height;
     if (bytes > MaxPictureBytes()) {
         error = SizeExceedsRange;
+        return std::nullopt;
+    }
+    // The reader stands in the first image data chunk: what follows is all
+    // the compressed data there can be.
+    if (FilteredBytes(picture.Format) > (stream.Remaining() + 1) * kMaxInflateRatio) {
+        error = UnexpectedEndOfImage;
         return std::nullopt;
     }
     try {
