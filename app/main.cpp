@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/optimize/auto_optimize.h"
-#include "app/optimize/command_line.h"
 #include "app/window/qt_dialogs.h"
 #include "app/window/run_window.h"
 #include "png/png_image.h"

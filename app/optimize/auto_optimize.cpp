@@ -4,10 +4,10 @@
 #include <new>
 #include <optional>
 
-#include "app/optimize/chunk_policy.h"
+#include "app/open/image_file.h"
 #include "app/optimize/encoded_file.h"
-#include "app/optimize/filter_search.h"
 #include "app/optimize/search_workers.h"
+#include "app/optimize/smallest_file.h"
 #include "platform/file_replace.h"
 #include "platform/file_stream.h"
 #include "platform/path.h"
@@ -52,9 +52,8 @@ const char* const kUnchanged = "; the file was not changed.";
 
 // The window forgives damage; a file rewritten without asking must be whole.
 bool LoadIntact(PngImage& image, const std::string& path, const WarningSink& warn) {
-    image.LoadFromFile(path);
-    if (image.ErrorCode != NoError) {
-        warn("PNG Error: " + ErrorText(image.ErrorCode) + ".");
+    if (!ReadImageFile(image, path)) {
+        warn(ReadFailureText(image, path));
         return false;
     }
     std::unique_ptr<FileStream> file = FileStream::OpenRead(path);
@@ -110,11 +109,7 @@ AutoResult AutoOptimize(PngImage& image, const std::string& path, const WarningS
     // Taken before the read, so that a change while reading counts too.
     const std::optional<FileIdentity> identity = IdentityOf(path);
     if (!LoadIntact(image, path, warn)) return AutoResult::Failed;
-    StripChunks(image);
-    MoveImageDataBeforeLast(image);
-    TrialFilterSet(FilterSearch(image), image);
-    image.CompressionLevel = 9;
-    image.InterlaceMethod = 0;
+    OptimizeForSmallestFile(image);
 
     EncodedFile encoded;
     if (const std::optional<AutoResult> refused = RefuseUnlessFaithfulAndSmaller(image, path, encoded, warn)) {

@@ -100,7 +100,9 @@ private:
     void DeleteChunk();
     void RemoveChunkEntry(int index);
     void RemoveNonKeptChunkEntries();
-    int SearchBesideWindow();
+    // The other way round from ApplyOptions: the controls show the image's settings.
+    void ShowOptions(const PngImage& image);
+    void OptimizeBesideWindow();
     void PreparePictures();
     void ShowLimitations();
     void OpenMailLink();

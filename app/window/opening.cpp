@@ -1,77 +1,28 @@
-#include "app/window/opening.h"
-
+// Opening an image through the dialog or by its path, and showing what it is.
 #include <QLabel>
 #include <utility>
 
+#include "app/open/bits_per_pixel.h"
+#include "app/open/image_file.h"
 #include "app/optimize/chunk_policy.h"
-#include "app/window/dialogs.h"
 #include "app/window/main_form.h"
 #include "app/window/path_abbreviation.h"
-#include "gif/gif_image.h"
-#include "platform/bitmap.h"
 #include "platform/path.h"
-#include "png/ihdr_chunk.h"
 #include "png/png_image.h"
 
 namespace tavlo {
 
-namespace {
-
-bool IsUsable(const Bitmap* bitmap) {
-    return bitmap && !bitmap->Empty() && bitmap->Width() != 0 && bitmap->Height() != 0;
+void MainForm::OpenClicked() {
+    fileDialog_.StartDirectory = initialDir_;
+    fileDialog_.FileName = currentFileName_;
+    if (std::optional<QString> path = fileDialog_.RunOpen(this)) OpenFile(*path);
 }
 
-bool ConvertIfUsable(PngImage& image, const Bitmap* bitmap) {
-    if (!IsUsable(bitmap)) return false;
-    image.ConvertFromBitmap(*bitmap);
-    return image.ErrorCode == NoError;
-}
-
-}  // namespace
-
-int BitsPerPixel(const PngImage& image) {
-    const IhdrChunk* header = image.Header();
-    if (!header) return 0;
-    switch (header->ColourType) {
-        case 0:
-        case 3: return header->BitDepth;
-        case 2: return 3 * header->BitDepth;
-        case 4: return 2 * header->BitDepth;
-        case 6: return 4 * header->BitDepth;
-        default: return 0;
-    }
-}
-
-ImageFileKind ImageFileKindOf(const std::string& path) {
-    const std::string extension = ExtensionOf(path);
-    if (extension == "bmp") return ImageFileKind::Bmp;
-    if (extension == "gif") return ImageFileKind::Gif;
-    return ImageFileKind::Png;
-}
-
-bool ReadImageFile(PngImage& image, const std::string& path) {
-    switch (ImageFileKindOf(path)) {
-        case ImageFileKind::Bmp: {
-            Bitmap bitmap;
-            return bitmap.LoadFromFile(path) && ConvertIfUsable(image, &bitmap);
-        }
-        case ImageFileKind::Gif: {
-            GifImage gif;
-            return gif.LoadFromFile(path) && ConvertIfUsable(image, gif.CurrentBitmap());
-        }
-        case ImageFileKind::Png: break;
-    }
-    image.LoadFromFile(path);
-    return image.ErrorCode == NoError;
-}
-
-std::string ReadFailureText(const PngImage& image, const std::string& path) {
-    switch (ImageFileKindOf(path)) {
-        case ImageFileKind::Bmp: return path + " is not a BMP image that Tavlo can read.";
-        case ImageFileKind::Gif: return path + " is not a GIF image that Tavlo can read.";
-        case ImageFileKind::Png: break;
-    }
-    return "PNG Error: " + ErrorText(image.ErrorCode) + ".";
+void MainForm::OpenFile(const QString& path) {
+    // A load that succeeds replaces the image; one that fails leaves it.
+    const PngImage* shown = image_.get();
+    LoadImage(path);
+    if (image_.get() != shown) filesOfTheUser_.insert(path);
 }
 
 void MainForm::LoadImage(const QString& path) {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/optimize/filter_search.h"
+#include "app/optimize/smallest_file.h"
 #include "app/window/busy_work.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
@@ -53,34 +53,33 @@ void MainForm::AutoTest() {
 
 void MainForm::AutoCheckClicked() { testButton_->setEnabled(!autoCheck_->isChecked()); }
 
+void MainForm::ShowOptions(const PngImage& image) {
+    upCheck_->setChecked(image.Filters & kFilterUp);
+    subCheck_->setChecked(image.Filters & kFilterSub);
+    averageCheck_->setChecked(image.Filters & kFilterAverage);
+    paethCheck_->setChecked(image.Filters & kFilterPaeth);
+    (image.InterlaceMethod == 0 ? noInterlaceRadio_ : adam7Radio_)->setChecked(true);
+    // Last: with "Auto" ticked the level's change runs a test, which then
+    // finds the settings just measured.
+    levelEdit_->setText(QString::number(image.CompressionLevel));
+    levelBar_->SetLevel(image.CompressionLevel);
+}
+
 void MainForm::Optimize() {
     if (!image_->HasHeader()) return;
     RemoveNonKeptChunkEntries();
-    StripChunks(*image_);
-    int best = SearchBesideWindow();
+    OptimizeBesideWindow();
     // The final size at level 9 takes longer than the whole search on large
     // pictures; it is measured beside the window too, for the test below.
     newSizeLabel_->setText(ProgressText(kTrialCount));
-    TrialFilterSet(best, *image_);
-    image_->CompressionLevel = uint8_t(kMaxLevel);
-    image_->InterlaceMethod = 0;
     int64_t size = 0;
     RunBusy([&] { size = EncodedSize(*image_); });
     measuredSize_.Remember(*image_, size);
-
-    upCheck_->setChecked(best & 1);
-    subCheck_->setChecked(best & 2);
-    averageCheck_->setChecked(best & 4);
-    paethCheck_->setChecked(best & 8);
-    // Before the level: with "Auto" ticked the level's change runs a test,
-    // which then finds the settings just measured.
-    noInterlaceRadio_->setChecked(true);
-    levelEdit_->setText(QString::number(kMaxLevel));
-    levelBar_->SetLevel(kMaxLevel);
+    ShowOptions(*image_);
     TestSize();
 }
 
-int MainForm::SearchBesideWindow() {
+void MainForm::OptimizeBesideWindow() {
     newSizeLabel_->setText(ProgressText(0));
     // The search reports from its own thread; the label is set on this one.
     // Reports still queued when the search is over die with their receiver.
@@ -96,9 +95,7 @@ int MainForm::SearchBesideWindow() {
             },
             Qt::QueuedConnection);
     };
-    int best = 0;
-    RunBusy([&] { best = FilterSearch(*image_, progress); });
-    return best;
+    RunBusy([&] { OptimizeForSmallestFile(*image_, progress); });
 }
 
 }  // namespace tavlo

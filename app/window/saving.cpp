@@ -1,4 +1,4 @@
-// Opening through the dialog, saving, and the settings the dialog starts from.
+// Saving, and the settings the Open dialog starts from.
 #include <QCoreApplication>
 #include <QLabel>
 
@@ -10,19 +10,6 @@
 #include "png/png_image.h"
 
 namespace tavlo {
-
-void MainForm::OpenClicked() {
-    fileDialog_.StartDirectory = initialDir_;
-    fileDialog_.FileName = currentFileName_;
-    if (std::optional<QString> path = fileDialog_.RunOpen(this)) OpenFile(*path);
-}
-
-void MainForm::OpenFile(const QString& path) {
-    // A load that succeeds replaces the image; one that fails leaves it.
-    const PngImage* shown = image_.get();
-    LoadImage(path);
-    if (image_.get() != shown) filesOfTheUser_.insert(path);
-}
 
 void MainForm::SaveClicked() {
     if (MayReplace(currentFileName_)) SaveImage(currentFileName_);

@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include "app/window/opening.h"
 #include "app/window/path_abbreviation.h"
 #include "platform/canvas.h"
 #include "png/png_image.h"

@@ -8,11 +8,11 @@
 #include <QtTest>
 #include <functional>
 
+#include "app/open/image_file.h"
 #include "app/optimize/filter_search.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
 #include "app/window/measured_size.h"
-#include "app/window/opening.h"
 #include "app/window/options.h"
 #include "png/png_image.h"
 #include "window_test_support.h"

@@ -6,10 +6,6 @@ namespace tavlo {
 
 class PngImage;
 
-// Bits per pixel of the picture as the file describes it (not as it is held):
-// 16-bit RGBA is 64, 2-bit grey is 2; 0 for an unknown colour type or no header.
-int BitsPerPixel(const PngImage& image);
-
 // How a file is read, chosen by its extension alone, never by its content:
 // "bmp" and "gif" through a bitmap and a conversion, everything else as PNG.
 enum class ImageFileKind { Png, Gif, Bmp };

@@ -18,8 +18,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The program's own usage line, as the limitations text shows it.
 extern const char* const UsageText;
-// The program name and version on one line.
-extern const char* const VersionText;
 
 // A Linux user asks any program "--help" and "--version". Tavlo answers them
 // (with the text to print) only when one of them is the whole command line,

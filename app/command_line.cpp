@@ -1,4 +1,6 @@
-#include "app/optimize/command_line.h"
+#include "app/command_line.h"
+
+#include "app/version.h"
 
 namespace tavlo {
 
@@ -14,9 +16,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 const char* const UsageText = "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)";
-// Kept equal to the project version in CMakeLists.txt; the install test
-// compares the installed program's answer with it.
-const char* const VersionText = "Tavlo 0.87";
 
 std::optional<std::string> HelpOrVersionText(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) return std::nullopt;
