@@ -3,7 +3,7 @@
 # huge when held: 16384 x 16384 8-bit grey, a few hundred kilobytes of PNG.
 # The automatic mode holds the picture once (256 MiB here) and must stay
 # within 64 MiB above it: no second picture for the read-back check.
-# Usage: scripts/bench-auto-memory.sh [BUILD_DIR]
+# Usage: bench/auto_peak_memory.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-$root/build-bench}
