@@ -1,12 +1,14 @@
 #pragma once
 
 // What the application does with a GIF or BMP picture once it is a bitmap:
-// turn it into a PNG image and save it. The saved file must read back as
-// the picture that was converted. Shared by the GIF and BMP targets.
+// turn it into a PNG image and save it, here at settings the input gives. The
+// saved file must read back as the picture that was converted. Shared by the
+// GIF and BMP targets.
 
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bitmap.h"
 #include "platform/memory_stream.h"
@@ -16,7 +18,7 @@
 
 namespace tavlo::fuzz {
 
-inline void ConvertAndEncode(const Bitmap& bitmap) {
+inline void ConvertAndEncode(const Bitmap& bitmap, const EncoderSettings& settings) {
     PngImage image;
     image.ConvertFromBitmap(bitmap);
     const IhdrChunk* header = image.Header();
@@ -39,20 +41,22 @@ inline void ConvertAndEncode(const Bitmap& bitmap) {
     if (!header->Bits)
         Fail("a %dx%d bitmap converted without pixels", bitmap.Width(), bitmap.Height());
     if (!SmallEnoughToEncode(uint64_t(header->RowStride) * header->Height)) return;
-    image.CompressionLevel = 1;
-    image.Filters = kFilterSub | kFilterPaeth;
+    settings.ApplyTo(image);
     MemoryStream saved;
     image.SaveToStream(saved);
     PngImage reloaded;
+    reloaded.StrictCrc = true;
     MemoryReadStream output(saved.Bytes());
     reloaded.LoadFromStream(output);
     if (reloaded.ErrorCode != NoError) {
-        Fail("a %dx%d picture of %d bits, converted and saved, does not load again (error %d)",
-             bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(), int(reloaded.ErrorCode));
+        Fail("a %dx%d picture of %d bits, converted and saved, does not load again (error %d; %s)",
+             bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(), int(reloaded.ErrorCode),
+             settings.Description().c_str());
     }
     if (!HoldsWrittenPicture(image, reloaded)) {
-        Fail("a %dx%d picture of %d bits, converted and saved, reloads with other pixels",
-             bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel());
+        Fail("a %dx%d picture of %d bits, converted and saved, reloads with other pixels (%s)",
+             bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(),
+             settings.Description().c_str());
     }
 }
 

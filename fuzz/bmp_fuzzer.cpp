@@ -1,11 +1,13 @@
 // BMP reader under fuzzing: any byte string is read as a BMP file image by
 // the platform bitmap and, when that works, converted to a PNG image and
-// encoded, the road a BMP file takes in the application.
+// encoded at the settings of the input's last bytes, the road a BMP file
+// takes in the application.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/bitmap_conversion.h"
+#include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bitmap.h"
 #include "platform/memory_stream.h"
@@ -17,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!bitmap.Empty()) tavlo::fuzz::Fail("a failed read kept its pixels");
         return 0;
     }
-    tavlo::fuzz::ConvertAndEncode(bitmap);
+    tavlo::fuzz::ConvertAndEncode(bitmap, tavlo::fuzz::EncoderSettingsFromTail(data, size));
     return 0;
 }

@@ -1,13 +1,15 @@
 // GIF reader under fuzzing: any byte string is loaded, the first frame's
 // bitmap is made as the application asks for it and converted to a PNG
-// image; the later frames are decoded too, since their data takes the same
-// road when a caller asks for them.
+// image, saved at the settings of the input's last bytes; the later frames
+// are decoded too, since their data takes the same road when a caller asks
+// for them.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "fuzz/bitmap_conversion.h"
+#include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
@@ -41,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tavlo::Bitmap* bitmap = gif.CurrentBitmap();
     if (bitmap) {
         CheckFrameBitmap(*gif.Frame(0), *bitmap);
-        tavlo::fuzz::ConvertAndEncode(*bitmap);
+        tavlo::fuzz::ConvertAndEncode(*bitmap, tavlo::fuzz::EncoderSettingsFromTail(data, size));
     }
     for (int32_t i = 1; i < gif.FrameCount() && i < kFramesDecoded; ++i) {
         tavlo::GifFrame* frame = gif.Frame(i);

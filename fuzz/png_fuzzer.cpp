@@ -1,15 +1,16 @@
 // PNG reader under fuzzing: any byte string is loaded; a picture that loads
-// cleanly is saved at two quite different encoder settings and read back,
-// and each copy must hold the picture that was written (exactly the same
-// pixels, colours mapped only by the gamma tables when a gAMA chunk has them).
+// cleanly is saved at the encoder settings that the input's last bytes give
+// and read back, and the copy must hold the picture that was written (exactly
+// the same pixels, colours mapped only by the gamma tables when a gAMA chunk
+// has them).
 
 #include <cstddef>
 #include <cstdint>
 
 #include "app/optimize/chunk_policy.h"
+#include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/memory_stream.h"
-#include "png/ihdr_chunk.h"
 #include "png/picture_compare.h"
 #include "png/png_image.h"
 
@@ -19,57 +20,48 @@ using tavlo::MemoryReadStream;
 using tavlo::MemoryStream;
 using tavlo::PngImage;
 
-struct EncoderSettings {
-    tavlo::FilterSet Filters;
-    uint8_t CompressionLevel;
-    uint8_t InterlaceMethod;
-    uint32_t IdatBufferSize;
-};
-
-// Every filter and a full deflate against two filters, stored blocks, Adam7
-// and a tiny chunk size that cuts the data into many image data chunks.
-constexpr EncoderSettings kSettings[] = {
-    {tavlo::kFilterNone | tavlo::kFilterSub | tavlo::kFilterUp | tavlo::kFilterAverage |
-         tavlo::kFilterPaeth,
-     9, 0, 65535},
-    {tavlo::kFilterUp | tavlo::kFilterPaeth, 0, 1, 97},
-};
+// Encoding work grows with the picture while the input stays small, and a
+// run is bounded by its input anyway: beyond these lines a load is refused
+// instead of making every run slow without finding more.
+tavlo::Limits FuzzLimits() {
+    tavlo::Limits limits;
+    limits.PictureBytes = tavlo::fuzz::kMaxEncodedPictureBytes;
+    // libFuzzer's inputs are 64 KiB at most (scripts/fuzz.sh).
+    limits.ChunkBytes = 65536;
+    limits.ChunkCount = 1000;
+    return limits;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const tavlo::fuzz::EncoderSettings settings = tavlo::fuzz::EncoderSettingsFromTail(data, size);
     PngImage image;
+    image.Limits = FuzzLimits();
+    image.StrictCrc = settings.StrictCrc;
     MemoryReadStream input({data, size});
     image.LoadFromStream(input);
-    const tavlo::IhdrChunk* header = image.Header();
-    if (image.ErrorCode != tavlo::NoError || !header) return 0;
-    if (!tavlo::fuzz::SmallEnoughToEncode(uint64_t(header->RowStride) * header->Height)) return 0;
+    if (image.ErrorCode != tavlo::NoError || !image.Header()) return 0;
 
     // As the application does after a load, so that gAMA is written ahead
     // of the pixels and a reader applies it to them.
     tavlo::MoveImageDataBeforeLast(image);
 
-    for (const EncoderSettings& settings : kSettings) {
-        image.Filters = settings.Filters;
-        image.CompressionLevel = settings.CompressionLevel;
-        image.InterlaceMethod = settings.InterlaceMethod;
-        image.IdatBufferSize = settings.IdatBufferSize;
-        MemoryStream saved;
-        image.SaveToStream(saved);
+    settings.ApplyTo(image);
+    MemoryStream saved;
+    image.SaveToStream(saved);
 
-        PngImage reloaded;
-        MemoryReadStream output(saved.Bytes());
-        reloaded.LoadFromStream(output);
-        if (reloaded.ErrorCode != tavlo::NoError) {
-            tavlo::fuzz::Fail(
-                "a saved picture does not load again (error %d, level %d, interlace %d)",
-                int(reloaded.ErrorCode), int(settings.CompressionLevel),
-                int(settings.InterlaceMethod));
-        }
-        if (!tavlo::HoldsWrittenPicture(image, reloaded)) {
-            tavlo::fuzz::Fail("a saved picture reloads with other pixels (level %d, interlace %d)",
-                              int(settings.CompressionLevel), int(settings.InterlaceMethod));
-        }
+    PngImage reloaded;
+    reloaded.StrictCrc = true;
+    MemoryReadStream output(saved.Bytes());
+    reloaded.LoadFromStream(output);
+    if (reloaded.ErrorCode != tavlo::NoError) {
+        tavlo::fuzz::Fail("a saved picture does not load again (error %d; %s)",
+                          int(reloaded.ErrorCode), settings.Description().c_str());
+    }
+    if (!tavlo::HoldsWrittenPicture(image, reloaded)) {
+        tavlo::fuzz::Fail("a saved picture reloads with other pixels (%s)",
+                          settings.Description().c_str());
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/big_endian.h"
 #include "png/chunk_stream.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
@@ -32,15 +33,12 @@ GamaChunk::GamaChunk(PngImage* owner) : Chunk(owner) { SetGamma(1); }
 
 uint32_t GamaChunk::Gamma() const {
     if (DataSize != 4) return 1;
-    return uint32_t(Data[0]) << 24 | uint32_t(Data[1]) << 16 | uint32_t(Data[2]) << 8 | Data[3];
+    return ReadBigEndian32(Data.data());
 }
 
 void GamaChunk::SetGamma(uint32_t value) {
     if (DataSize != 4) SetDataSize(4);
-    Data[0] = uint8_t(value >> 24);
-    Data[1] = uint8_t(value >> 16);
-    Data[2] = uint8_t(value >> 8);
-    Data[3] = uint8_t(value);
+    PutBigEndian32(Data.data(), value);
 }
 
 bool LoadPalette(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {

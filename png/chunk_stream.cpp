@@ -15,24 +15,9 @@ namespace tavlo {
 
 namespace {
 
-constexpr std::string_view kKindNames[kChunkKindCount] = {
-    "", "IHDR", "IEND", "IDAT", "PLTE", "gAMA", "tRNS", "tEXt", "tIME",
-};
-
-// Chunk data we are willing to hold: a length field of 2^31 or more is damage.
-constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
-
-std::unique_ptr<Chunk> MakeChunkOfKind(ChunkKind kind, PngImage* owner) {
-    switch (kind) {
-        case IhdrKind: return std::make_unique<IhdrChunk>(owner);
-        case IdatKind: return std::make_unique<IdatChunk>(owner);
-        case PlteKind: return std::make_unique<PlteChunk>(owner);
-        case GamaKind: return std::make_unique<GamaChunk>(owner);
-        case TrnsKind: return std::make_unique<TrnsChunk>(owner);
-        case TextKind: return std::make_unique<TextChunk>(owner);
-        case TimeKind: return std::make_unique<TimeChunk>(owner);
-        default: return std::make_unique<Chunk>(owner);
-    }
+template <class Kind>
+std::unique_ptr<Chunk> MakeChunk(PngImage* owner) {
+    return std::make_unique<Kind>(owner);
 }
 
 // Where CreateChunk puts a chunk of this kind; -1 when the kind may not be added.
@@ -72,14 +57,16 @@ int PlacementOf(ChunkKind kind, const PngImage& image) {
 
 }  // namespace
 
-const ChunkLoader ChunkLoaders[kChunkKindCount] = {
-    nullptr, LoadHeader, nullptr, LoadImageData, LoadPalette,
-    LoadGamma, LoadTransparency, LoadText, LoadTime,
-};
-
-const ChunkSaver ChunkSavers[kChunkKindCount] = {
-    nullptr, SaveHeader, nullptr, SaveImageData, SavePalette,
-    nullptr, SaveTransparency, SaveText, SaveTime,
+const ChunkKindEntry ChunkKinds[kChunkKindCount] = {
+    {"", MakeChunk<Chunk>, ReadChunk, WriteChunk},
+    {"IHDR", MakeChunk<IhdrChunk>, LoadHeader, SaveHeader},
+    {"IEND", MakeChunk<Chunk>, ReadChunk, WriteChunk},
+    {"IDAT", MakeChunk<IdatChunk>, LoadImageData, SaveImageData},
+    {"PLTE", MakeChunk<PlteChunk>, LoadPalette, SavePalette},
+    {"gAMA", MakeChunk<GamaChunk>, LoadGamma, WriteChunk},
+    {"tRNS", MakeChunk<TrnsChunk>, LoadTransparency, SaveTransparency},
+    {"tEXt", MakeChunk<TextChunk>, LoadText, SaveText},
+    {"tIME", MakeChunk<TimeChunk>, LoadTime, SaveTime},
 };
 
 std::string_view ChunkNameOf(const uint8_t name[4]) {
@@ -90,7 +77,7 @@ std::string_view ChunkNameOf(const uint8_t name[4]) {
 
 ChunkKind ChunkKindOf(std::string_view name) {
     for (int kind = kChunkKindCount - 1; kind >= 1; --kind) {
-        if (name == kKindNames[kind]) return ChunkKind(kind);
+        if (name == ChunkKinds[kind].Name) return ChunkKind(kind);
     }
     return UnknownKind;
 }
@@ -98,7 +85,7 @@ ChunkKind ChunkKindOf(std::string_view name) {
 bool ReadChunk(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
     PngImage& image = *chunk.Owner;
     // A damaged length must never make us reserve memory the file cannot fill.
-    if (length > kMaxChunkLength || length > stream.Remaining()) {
+    if (length > image.Limits.ChunkBytes || length > stream.Remaining()) {
         image.ErrorCode = UnexpectedEndOfImage;
         return false;
     }
@@ -129,7 +116,7 @@ Chunk* CreateChunk(PngImage& image, const uint8_t name[4]) {
     const ChunkKind kind = ChunkKindOf(nameText);
     const int index = PlacementOf(kind, image);
     if (index < 0) return nullptr;
-    std::unique_ptr<Chunk> chunk = MakeChunkOfKind(kind, &image);
+    std::unique_ptr<Chunk> chunk = ChunkKinds[kind].Make(&image);
     chunk->Name = std::string(nameText);
     Chunk* created = chunk.get();
     image.Chunks.insert(image.Chunks.begin() + index, std::move(chunk));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace tavlo {
@@ -22,13 +23,22 @@ enum ChunkKind : uint8_t {
 };
 constexpr int kChunkKindCount = 9;
 
+using ChunkMaker = std::unique_ptr<Chunk> (*)(PngImage* owner);
 using ChunkLoader = bool (*)(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
 using ChunkSaver = void (*)(Chunk& chunk, Stream& stream);
 
-// Per kind: the handler that reads or writes a chunk of that kind; null
-// entries use the generic ReadChunk or WriteChunk.
-extern const ChunkLoader ChunkLoaders[kChunkKindCount];
-extern const ChunkSaver ChunkSavers[kChunkKindCount];
+// What a kind is: its name, the object a chunk of it is held in, and the
+// handlers that read and write it (the generic ReadChunk and WriteChunk
+// where the kind needs nothing more).
+struct ChunkKindEntry {
+    std::string_view Name;
+    ChunkMaker Make;
+    ChunkLoader Load;
+    ChunkSaver Save;
+};
+
+// Indexed by ChunkKind; UnknownKind's name is empty.
+extern const ChunkKindEntry ChunkKinds[kChunkKindCount];
 
 // The kind of a chunk name, compared byte for byte (case matters).
 ChunkKind ChunkKindOf(std::string_view name);

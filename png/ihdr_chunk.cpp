@@ -1,23 +1,12 @@
 #include "png/ihdr_chunk.h"
 
-#include "platform/memory_limits.h"
+#include "platform/big_endian.h"
 #include "png/chunk_stream.h"
 #include "png/png_image.h"
 
 namespace tavlo {
 
 namespace {
-
-uint32_t BigEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-void PutBigEndian32(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 24);
-    p[1] = uint8_t(value >> 16);
-    p[2] = uint8_t(value >> 8);
-    p[3] = uint8_t(value);
-}
 
 PngErrorCode ValidateHeader(const IhdrChunk& header) {
     if (header.Width > kMaxPngSide || header.Height > kMaxPngSide) return SizeExceedsRange;
@@ -76,7 +65,7 @@ bool IhdrChunk::CreateImageBuffer() {
     const bool hasAlpha = ColourType == 4 || ColourType == 6;
     const uint64_t sectionBytes = stride * Height;
     const uint64_t alphaBytes = hasAlpha ? uint64_t(Width) * Height : 0;
-    if (sectionBytes + alphaBytes > MaxPictureBytes()) return false;
+    if (sectionBytes + alphaBytes > Owner->Limits.PictureBytes) return false;
 
     RowStride = uint32_t(stride);
     section_ = ZeroedBuffer(size_t(sectionBytes));
@@ -106,8 +95,8 @@ bool LoadHeader(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t le
         return false;
     }
     const uint8_t* data = chunk.Data.data();
-    header.Width = BigEndian32(data);
-    header.Height = BigEndian32(data + 4);
+    header.Width = ReadBigEndian32(data);
+    header.Height = ReadBigEndian32(data + 4);
     header.BitDepth = data[8];
     header.ColourType = data[9];
     header.CompressionMethod = data[10];

@@ -23,7 +23,8 @@ public:
     using Chunk::Chunk;
 
     // Makes a zero-filled buffer for Width, Height, ColourType and BitDepth.
-    // Returns false, with no buffer, when the picture is too large to hold.
+    // Returns false, with no buffer, when the picture is over the owner's
+    // limit or the memory cannot be had.
     bool CreateImageBuffer();
     void FreeImageBuffer();
     // Fills the header fields and the buffer from a bitmap (conversion of GIF

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/big_endian.h"
 #include "platform/file_replace.h"
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
@@ -13,15 +14,6 @@
 namespace tavlo {
 
 const uint8_t PngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-
-namespace {
-
-// Each chunk costs a chunk object; a small file of empty chunks must not
-// take gigabytes and minutes. Real files hold a few dozen chunks besides the
-// image data, whose run of chunks the decoder reads without counting.
-constexpr uint32_t kMaxChunkCount = 100000;
-
-}  // namespace
 
 PngImage::PngImage() = default;
 
@@ -109,7 +101,7 @@ bool PngImage::LoadFromStream(Stream& stream) {
     }
     bool imageDataSeen = false;
     for (uint32_t chunksRead = 0;; ++chunksRead) {
-        if (chunksRead == kMaxChunkCount) {
+        if (chunksRead == Limits.ChunkCount) {
             ErrorCode = SizeExceedsRange;
             return false;
         }
@@ -118,8 +110,7 @@ bool PngImage::LoadFromStream(Stream& stream) {
             ErrorCode = UnexpectedEndOfImage;
             return HasHeader() && FindChunk("IDAT") != nullptr;
         }
-        const uint32_t length = uint32_t(lengthBytes[0]) << 24 | uint32_t(lengthBytes[1]) << 16 |
-                                uint32_t(lengthBytes[2]) << 8 | lengthBytes[3];
+        const uint32_t length = ReadBigEndian32(lengthBytes);
         uint8_t name[4] = {};
         stream.Read(name, 4);
         const std::string_view nameText = ChunkNameOf(name);
@@ -139,9 +130,7 @@ bool PngImage::LoadFromStream(Stream& stream) {
             ErrorCode = UnknownCriticalChunk;
             return false;
         }
-        const ChunkLoader loader = ChunkLoaders[ChunkKindOf(nameText)];
-        const bool loaded = loader ? loader(*chunk, stream, name, length)
-                                   : ReadChunk(*chunk, stream, name, length);
+        const bool loaded = ChunkKinds[ChunkKindOf(nameText)].Load(*chunk, stream, name, length);
         if (!loaded || nameText == "IEND") break;
     }
     if (imageDataSeen) return true;
@@ -151,14 +140,7 @@ bool PngImage::LoadFromStream(Stream& stream) {
 
 void PngImage::SaveToStream(Stream& stream) {
     stream.Write(PngSignature, 8);
-    for (auto& chunk : Chunks) {
-        const ChunkSaver saver = ChunkSavers[ChunkKindOf(chunk->Name)];
-        if (saver) {
-            saver(*chunk, stream);
-        } else {
-            WriteChunk(*chunk, stream);
-        }
-    }
+    for (auto& chunk : Chunks) ChunkKinds[ChunkKindOf(chunk->Name)].Save(*chunk, stream);
 }
 
 bool PngImage::LoadFromFile(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "png/chunk.h"
+#include "png/limits.h"
 #include "png/png_error.h"
 
 namespace tavlo {
@@ -28,7 +29,8 @@ constexpr FilterSet kFilterPaeth = 1 << 4;
 extern const uint8_t PngSignature[8];
 
 // A PNG picture: its chunks in file order, the result of the last load, the
-// gamma tables, and the settings the encoder uses when it is saved.
+// gamma tables, the limits a load keeps to, and the settings the encoder uses
+// when it is saved.
 class PngImage {
 public:
     PngImage();
@@ -71,6 +73,7 @@ public:
 
     uint8_t ErrorCode = NoError;
     bool StrictCrc = false;
+    tavlo::Limits Limits;
     std::array<uint8_t, 256> GammaTable{};
     std::array<uint8_t, 256> InverseGammaTable{};
     FilterSet Filters = kFilterSub;

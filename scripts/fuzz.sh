@@ -70,6 +70,9 @@ for target in "${targets[@]}"; do
   [ "$target" != strict_png ] || seed_target=png
   seeds=("$root/fuzz/corpus/$seed_target" "$root/fuzz/regressions/$seed_target")
   [ "$seed_target" != png ] || [ ! -d "$root/tests/data/pngsuite" ] || seeds+=("$root/tests/data/pngsuite")
+  # The format's magic strings and names, where it has any.
+  dictionary=()
+  [ ! -f "$root/fuzz/$seed_target.dict" ] || dictionary=(-dict="$root/fuzz/$seed_target.dict")
 
   log=$build_dir/fuzz-$target.log
   times >"$times_file"
@@ -77,7 +80,7 @@ for target in "${targets[@]}"; do
   set +e
   "$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=$rss_limit_mb \
     -malloc_limit_mb="$malloc_limit_mb" -max_len=65536 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$work" "${seeds[@]}" >"$log" 2>&1
+    -artifact_prefix="$artifacts/" "${dictionary[@]}" "$work" "${seeds[@]}" >"$log" 2>&1
   result=$?
   set -e
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

@@ -90,6 +90,32 @@ TEST(LoadFromStreamTest, ErrorCodesAndResults) {
     }
 }
 
+// A chunk longer than the limit is taken for a damaged length: nothing is
+// reserved for it, and the file counts as ending there.
+TEST(LoadFromStreamTest, ChunkLongerThanTheLimitEndsTheLoad) {
+    struct Case {
+        uint32_t limit;
+        bool result;
+        uint8_t error;
+    };
+    const Case cases[] = {
+        {20, true, NoError},
+        {19, true, UnexpectedEndOfImage},   // the text after the image data
+        {12, false, UnexpectedEndOfImage},  // the 13 bytes of the header
+    };
+    Bytes text = {'T', 'i', 't', 'l', 'e', 0};
+    text.resize(20, 'x');
+    const Bytes file = Tiny({}, [&](auto& b) { b.Chunk("tEXt", text); });
+    for (const Case& c : cases) {
+        PngImage image;
+        image.Limits.ChunkBytes = c.limit;
+        LoadResult have = Load(image, file);
+        EXPECT_EQ(have.result, c.result) << "limit " << c.limit;
+        EXPECT_EQ(int(have.error), int(c.error))
+            << "limit " << c.limit << ": have " << ErrorText(have.error);
+    }
+}
+
 TEST(LoadFromStreamTest, UnreadableFileIsAnInvalidHeader) {
     PngImage image;
     EXPECT_FALSE(image.LoadFromFile("/nonexistent/picture.png"));

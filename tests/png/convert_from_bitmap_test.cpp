@@ -146,5 +146,24 @@ TEST(ConvertFromBitmapPixelsTest, PictureWiderThanAPngHeaderAllowsIsRefused) {
     }
 }
 
+TEST(ConvertFromBitmapPixelsTest, PictureOverTheImagesLimitIsRefused) {
+    struct Case {
+        uint16_t bitsPerPixel;
+        uint64_t limit;
+        bool refused;
+    };
+    // Three pixels take a row of 4 bytes at 8 bits, 12 at 24 bits; two rows.
+    const Case cases[] = {{8, 8, false}, {8, 7, true}, {24, 24, false}, {24, 23, true}};
+    for (const Case& c : cases) {
+        PngImage image;
+        image.Limits.PictureBytes = c.limit;
+        image.ConvertFromBitmap(Picture(c.bitsPerPixel));
+        EXPECT_EQ(image.ErrorCode, c.refused ? SizeExceedsRange : NoError)
+            << c.bitsPerPixel << " bits, limit " << c.limit;
+        ASSERT_NE(image.Header(), nullptr);
+        EXPECT_EQ(image.Header()->Bits == nullptr, c.refused);
+    }
+}
+
 }  // namespace
 }  // namespace tavlo

@@ -1,7 +1,9 @@
 // A PNG header may declare up to 65535 x 65535 pixels in a file of a few
 // dozen bytes. Pictures beyond what may be held are refused from the header
 // alone; pictures that may be held, but whose data is missing, end with an
-// error without the picture ever being written out.
+// error without the picture ever being written out. The limit is set here,
+// not taken from the machine, and is far above what touching nothing may
+// cost, so that writing out the picture would show.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 
 #include "peak_memory.h"
-#include "platform/memory_limits.h"
 #include "platform/memory_stream.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
@@ -22,15 +23,16 @@ namespace {
 using testing::Bytes;
 using testing::PngFileBuilder;
 
+// Just holds a one-bit picture of the largest size (8192 bytes a row).
+constexpr uint64_t kPictureLimit = uint64_t(512) << 20;
+
 // Truecolour rows of the widest picture: 65535 pixels padded to 4 bytes.
 constexpr uint64_t kWidestColourRow = 196608;
 
 // The most rows of that width the limit allows.
-uint32_t RowsAtTheLimit() {
-    return uint32_t(MaxPictureBytes() / kWidestColourRow);
-}
+constexpr uint32_t kRowsAtTheLimit = uint32_t(kPictureLimit / kWidestColourRow);
 
-// With strict overcommit a reservation of gigabytes may fail even though
+// With strict overcommit a reservation of this size may fail even though
 // nothing would be touched; the load then ends with SizeExceedsRange too.
 bool ReservationsMayFail() {
     std::ifstream policy("/proc/sys/vm/overcommit_memory");
@@ -63,6 +65,7 @@ TEST_P(HugePictureTest, IsRefusedOrFailsWithoutTouchingIt) {
 
     const uint64_t before = test::PeakResidentBytes();
     PngImage image;
+    image.Limits.PictureBytes = kPictureLimit;
     MemoryReadStream stream(file);
     image.LoadFromStream(stream);
     const uint64_t touched = test::PeakResidentBytes() - before;
@@ -87,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HugeCase{"RgbaOfTheLargestSize", 65535, 65535, 8, 6, 0, true},
         HugeCase{"SixteenBitRgbOfTheLargestSize", 65535, 65535, 16, 2, 1, true},
-        HugeCase{"ColourJustOverTheLimit", 65535, RowsAtTheLimit() + 1, 8, 2, 0, true},
-        HugeCase{"ColourAtTheLimit", 65535, RowsAtTheLimit(), 8, 2, 0, false},
-        HugeCase{"InterlacedColourAtTheLimit", 65535, RowsAtTheLimit(), 8, 2, 1, false},
+        HugeCase{"ColourJustOverTheLimit", 65535, kRowsAtTheLimit + 1, 8, 2, 0, true},
+        HugeCase{"ColourAtTheLimit", 65535, kRowsAtTheLimit, 8, 2, 0, false},
+        HugeCase{"InterlacedColourAtTheLimit", 65535, kRowsAtTheLimit, 8, 2, 1, false},
         HugeCase{"OneBitPaletteOfTheLargestSize", 65535, 65535, 1, 3, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

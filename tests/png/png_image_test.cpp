@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory_limits.h"
 #include "platform/memory_stream.h"
 #include "png/ihdr_chunk.h"
 #include "png_file_builder.h"
@@ -25,6 +26,9 @@ TEST(PngImageTest, NewImageDefaultsAndClearKeepsSettings) {
     EXPECT_EQ(image.CompressionLevel, 7);
     EXPECT_EQ(image.InterlaceMethod, 0);
     EXPECT_EQ(image.IdatBufferSize, 65535u);
+    EXPECT_EQ(image.Limits.PictureBytes, MaxPictureBytes());
+    EXPECT_EQ(image.Limits.ChunkBytes, 0x7FFFFFFFu);
+    EXPECT_EQ(image.Limits.ChunkCount, 100000u);
 
     image.Filters = kFilterPaeth;
     image.CompressionLevel = 2;
@@ -120,15 +124,30 @@ TEST(PngImageTest, SavingAnEmptyImageWritesTheSignatureOnly) {
 
 // A file of nothing but empty chunks took minutes and a gigabyte of chunk
 // objects; far more chunks than any real file holds are refused instead.
-TEST(PngImageTest, RefusesAFileOfCountlessChunks) {
+// Every chunk read counts, skipped ones too; the image data chunks that the
+// decoder reads itself do not.
+TEST(PngImageTest, RefusesMoreChunksThanTheLimit) {
+    struct Case {
+        uint32_t limit;
+        bool refused;
+    };
+    // Header, image data in two chunks, five unknown chunks, a dropped
+    // "cHRM" and the end: nine chunks read.
+    const Case cases[] = {{9, false}, {8, true}, {1, true}, {0, true}};
+    const Bytes data = PngFileBuilder::Deflate(testing::kTinyGreyRows);
     PngFileBuilder builder;
-    builder.Ihdr(1, 1, 8, 0).Idat(testing::kTinyGreyRows);
-    for (int i = 0; i < 100000; ++i) builder.Chunk("zzZz", {});
-    const Bytes file = builder.Iend().Build();
-    PngImage image;
-    MemoryReadStream stream(file);
-    EXPECT_FALSE(image.LoadFromStream(stream));
-    EXPECT_EQ(image.ErrorCode, SizeExceedsRange);
+    builder.Ihdr(1, 1, 8, 0)
+        .Chunk("IDAT", Bytes(data.begin(), data.begin() + 2))  // the zlib header alone
+        .Chunk("IDAT", Bytes(data.begin() + 2, data.end()));
+    for (int i = 0; i < 5; ++i) builder.Chunk("zzZz", {});
+    const Bytes file = builder.Chunk("cHRM", Bytes(32, 0)).Iend().Build();
+    for (const Case& c : cases) {
+        PngImage image;
+        image.Limits.ChunkCount = c.limit;
+        MemoryReadStream stream(file);
+        EXPECT_EQ(image.LoadFromStream(stream), !c.refused) << "limit " << c.limit;
+        EXPECT_EQ(image.ErrorCode, c.refused ? SizeExceedsRange : NoError) << "limit " << c.limit;
+    }
 }
 
 }  // namespace
