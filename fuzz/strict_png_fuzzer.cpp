@@ -1,11 +1,12 @@
 // The strict reader of a file's own rows and what the automatic mode builds
 // on it. Properties: a file it reads whole compares the same as itself, and
 // written again from its raw picture (with settings from the input's last
-// byte) it compares the same as the original.
+// bytes) it compares the same as the original.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
+#include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/memory_stream.h"
 #include "png/codec/raw_picture.h"
@@ -32,16 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tavlo::ComparePictureFiles(first, second) != PictureMatch::Same) {
         tavlo::fuzz::Fail("an intact file does not compare the same as itself");
     }
-    const uint8_t choice = data[size - 1];
+    const tavlo::fuzz::EncoderSettings settings = tavlo::fuzz::EncoderSettingsFromTail(data, size);
     tavlo::RawEncoding encoding;
-    encoding.Filters = tavlo::FilterSet(choice & 0x1F);
-    encoding.InterlaceMethod = uint8_t(choice >> 5 & 1);
-    encoding.Level = choice >> 6;
-    encoding.ChunkSize = choice & 0x80 ? 1 + (choice & 0x3F) : 65535;
+    encoding.Filters = settings.Filters;
+    encoding.Level = settings.CompressionLevel;
+    encoding.InterlaceMethod = settings.InterlaceMethod;
+    encoding.ChunkSize = settings.IdatBufferSize;
     tavlo::MemoryStream written;
     tavlo::WriteRawPicture(*picture, encoding, written);
     MemoryReadStream original({data, size}), again(written.Bytes());
     const PictureMatch match = tavlo::ComparePictureFiles(original, again);
-    if (match != PictureMatch::Same) tavlo::fuzz::Fail("written again, the picture compares as %d", int(match));
+    if (match != PictureMatch::Same) {
+        tavlo::fuzz::Fail("written again at %s, the picture compares as %d", settings.Description().c_str(),
+                          int(match));
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/big_endian.h"
 #include "platform/memory_limits.h"
 #include "platform/stream.h"
 #include "png/codec/deflater.h"
@@ -40,10 +41,8 @@ void WriteChunkOf(Stream& stream, const char* name, const uint8_t* data, uint32_
 
 void WriteHeader(const RawFormat& f, uint8_t interlaceMethod, Stream& stream) {
     uint8_t header[13] = {};
-    for (int i = 0; i < 4; ++i) {
-        header[i] = uint8_t(f.Width >> (24 - 8 * i));
-        header[4 + i] = uint8_t(f.Height >> (24 - 8 * i));
-    }
+    PutBigEndian32(header, f.Width);
+    PutBigEndian32(header + 4, f.Height);
     header[8] = f.BitDepth;
     header[9] = f.ColourType;
     header[12] = interlaceMethod;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/big_endian.h"
 #include "platform/memory_limits.h"
 #include "platform/stream.h"
 #include "png/crc.h"
@@ -22,10 +23,6 @@ bool IsName(const uint8_t name[4], const char* text) { return std::memcmp(name, 
 // Critical chunks have an upper-case first letter: a reader that does not
 // know one cannot show the picture.
 bool IsCritical(const uint8_t name[4]) { return (name[0] & 0x20) == 0; }
-
-uint32_t ReadBigEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
 
 // The length a tRNS chunk has where it means something for this colour type.
 bool TransparencyFits(const RawFormat& format, uint32_t length) {
