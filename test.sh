@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest; then
-# runs the units that need no window system again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and fuzzes every reader for a bounded time.
+# Installs what is missing, checks the C++ formatting, builds, and runs every
+# test through CTest; then runs the units that need no window system again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and fuzzes every
+# reader for a bounded time.
 # TAVLO_FUZZ_SECONDS sets the time per fuzz target (default 45; 0 skips).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh" "$root/build"
 ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
 

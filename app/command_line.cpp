@@ -15,7 +15,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return commandLine;
 }
 
-const char* const UsageText = "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)";
+const char* const UsageText =
+    "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)";
 
 std::optional<std::string> HelpOrVersionText(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) return std::nullopt;

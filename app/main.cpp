@@ -58,10 +58,11 @@ void ShowMessageBoxes(int argc, char* argv[], const std::vector<std::string>& me
 int RunAutoMode(int argc, char* argv[], const std::string& path) {
     std::vector<std::string> messages;
     tavlo::PngImage image;
-    const tavlo::AutoResult result = tavlo::AutoOptimize(image, path, [&](const std::string& message) {
-        std::fprintf(stderr, "Tavlo: %s\n", message.c_str());
-        messages.push_back(message);
-    });
+    const tavlo::AutoResult result =
+        tavlo::AutoOptimize(image, path, [&](const std::string& message) {
+            std::fprintf(stderr, "Tavlo: %s\n", message.c_str());
+            messages.push_back(message);
+        });
     if (!messages.empty() && HasDisplay()) ShowMessageBoxes(argc, argv, messages);
     return tavlo::ExitStatusOf(result);
 }

@@ -157,7 +157,9 @@ double HeldMiB(const PngImage& image) {
 // Keeps the filtered rows instead of compressing them.
 class KeepingDeflater : public tavlo::Deflater {
   public:
-    void Feed(const uint8_t* bytes, uint32_t count) override { Rows.insert(Rows.end(), bytes, bytes + count); }
+    void Feed(const uint8_t* bytes, uint32_t count) override {
+        Rows.insert(Rows.end(), bytes, bytes + count);
+    }
     void Finish() override {}
     std::vector<uint8_t> Rows;
 };

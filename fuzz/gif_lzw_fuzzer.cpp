@@ -21,12 +21,9 @@ namespace {
 // The colour index of pixel x in an indexed row.
 uint8_t IndexAt(const uint8_t* row, int32_t x, uint16_t bitsPerPixel) {
     switch (bitsPerPixel) {
-        case 1:
-            return (row[x / 8] >> (7 - x % 8)) & 1;
-        case 4:
-            return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
-        default:
-            return row[x];
+        case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
+        case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+        default: return row[x];
     }
 }
 

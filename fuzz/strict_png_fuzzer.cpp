@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MemoryReadStream original({data, size}), again(written.Bytes());
     const PictureMatch match = tavlo::ComparePictureFiles(original, again);
     if (match != PictureMatch::Same) {
-        tavlo::fuzz::Fail("written again at %s, the picture compares as %d", settings.Description().c_str(),
-                          int(match));
+        tavlo::fuzz::Fail("written again at %s, the picture compares as %d",
+                          settings.Description().c_str(), int(match));
     }
     return 0;
 }

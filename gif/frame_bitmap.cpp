@@ -41,8 +41,8 @@ bool MakeIndexedFrameBitmap(const GifFrame& frame, Bitmap& bitmap, bool& damaged
     // picture. But a few bytes of file must not make us write out gigabytes
     // of colour 0, so a large frame whose data could not fill it even at
     // best is refused before anything is reserved.
-    const uint64_t pixels = uint64_t(frame.Width > 0 ? frame.Width : 0) *
-                            uint64_t(frame.Height > 0 ? frame.Height : 0);
+    const uint64_t pixels =
+        uint64_t(frame.Width > 0 ? frame.Width : 0) * uint64_t(frame.Height > 0 ? frame.Height : 0);
     if (pixels * 3 > kLargeFrameBytes && pixels / kMostValuesPerCode > frame.Data.size() * 8 / 3) {
         damaged = true;
         return false;

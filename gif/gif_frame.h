@@ -19,7 +19,7 @@ class Stream;
 // fixed size beyond its own fields: no bitmap until one is asked for, and no
 // copy of the global colour table.
 class GifFrame {
-public:
+  public:
     explicit GifFrame(GifImage* owner) : Owner(owner) {}
     GifFrame(const GifFrame&) = delete;
     GifFrame& operator=(const GifFrame&) = delete;
@@ -60,7 +60,7 @@ public:
     int32_t Index = 0;
     uint8_t Disposal = 0;
 
-private:
+  private:
     void CopyDataBlocks(Stream& stream);
     void ApplyGraphicControls();
 

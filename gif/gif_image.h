@@ -18,7 +18,7 @@ class Stream;
 // as frames in file order, the comments and the looping setting. Frames are
 // not composed onto the screen; each one stands alone.
 class GifImage {
-public:
+  public:
     GifImage() = default;
     GifImage(const GifImage&) = delete;
     GifImage& operator=(const GifImage&) = delete;
@@ -55,7 +55,7 @@ public:
     bool Transparent = true;
     bool Damaged = false;
 
-private:
+  private:
     bool Parse(Stream& stream);
     bool ReadHeader(Stream& stream);
     void ReadScreen(Stream& stream);

@@ -8,7 +8,9 @@ namespace tavlo {
 
 // The GIF reader takes what a stream has: a short read leaves zeros, and the
 // block structure notices the end of the stream on its own.
-inline bool AtEnd(const Stream& stream) { return stream.Position() >= stream.Size(); }
+inline bool AtEnd(const Stream& stream) {
+    return stream.Position() >= stream.Size();
+}
 
 inline uint8_t ReadByte(Stream& stream) {
     uint8_t byte = 0;
@@ -16,6 +18,8 @@ inline uint8_t ReadByte(Stream& stream) {
     return byte;
 }
 
-inline uint16_t Little16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint16_t Little16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 }  // namespace tavlo

@@ -11,7 +11,7 @@ namespace tavlo {
 // sub-blocks. It holds at most the unread tail of one sub-block (up to 3
 // bytes) and the next sub-block, so it never needs more than a fixed buffer.
 class LzwBitReader {
-public:
+  public:
     // blocks: the sub-blocks with their length bytes, as stored in the file.
     explicit LzwBitReader(std::span<const uint8_t> blocks) : blocks_(blocks) {}
 
@@ -24,7 +24,7 @@ public:
     // False when the data has no bits left for a whole code.
     bool ReadCode(uint16_t& code);
 
-private:
+  private:
     void Refill();
 
     std::span<const uint8_t> blocks_;

@@ -15,7 +15,7 @@ constexpr uint32_t kWidestCode = 12;
 constexpr uint32_t kLongestChain = 4096;
 
 class LzwDecoder {
-public:
+  public:
     LzwDecoder(std::span<const uint8_t> blocks, uint8_t minCodeSize, uint8_t colorBits,
                PixelWriter& writer)
         : reader_(blocks),
@@ -52,7 +52,7 @@ public:
         return true;
     }
 
-private:
+  private:
     void StartTable() {
         reader_.SetWidth(initialWidth_);
         limit_ = 1u << initialWidth_;

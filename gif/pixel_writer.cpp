@@ -59,4 +59,3 @@ void PixelWriter::FindRowStart() {
 }
 
 }  // namespace tavlo
-

@@ -8,7 +8,7 @@ namespace tavlo {
 // Stores decoded colour indices into packed bottom-up rows of 1, 4 or 8 bits
 // per pixel, following the GIF interlace passes when the frame has them.
 class PixelWriter {
-public:
+  public:
     PixelWriter(int32_t width, int32_t height, uint16_t bitsPerPixel, size_t stride,
                 bool interlaced, uint8_t* buffer);
 
@@ -16,7 +16,7 @@ public:
     // Every row has been written (a picture without pixels is complete at once).
     bool Complete() const { return row_ >= height_; }
 
-private:
+  private:
     void AdvanceRow();
     void FindRowStart();
 

@@ -26,7 +26,9 @@ bool KnownDepth(uint16_t bitsPerPixel) {
     }
 }
 
-uint32_t RowCount(int32_t height) { return height < 0 ? 0u - uint32_t(height) : uint32_t(height); }
+uint32_t RowCount(int32_t height) {
+    return height < 0 ? 0u - uint32_t(height) : uint32_t(height);
+}
 
 }  // namespace
 
@@ -52,7 +54,9 @@ bool Bitmap::Create(int32_t width, int32_t height, uint16_t bitsPerPixel) {
     return true;
 }
 
-void Bitmap::Clear() { *this = Bitmap(); }
+void Bitmap::Clear() {
+    *this = Bitmap();
+}
 
 bool Bitmap::LoadFromStream(Stream& stream) {
     if (ReadBmp(stream, *this)) return true;
@@ -74,7 +78,9 @@ uint8_t* Bitmap::Row(int32_t y) {
     return pixels_.Data() + memoryRow * stride_;
 }
 
-const uint8_t* Bitmap::Row(int32_t y) const { return const_cast<Bitmap*>(this)->Row(y); }
+const uint8_t* Bitmap::Row(int32_t y) const {
+    return const_cast<Bitmap*>(this)->Row(y);
+}
 
 bool Bitmap::ConvertTo24Bits() {
     if (Empty()) return false;

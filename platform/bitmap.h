@@ -18,7 +18,7 @@ class Stream;
 // (16 and 32 bits per pixel). Rows are padded to 4 bytes and lie in memory
 // bottom-up when the height is positive, top-down when it is negative.
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
 
     // Makes a zero-filled picture; height < 0 means top-down rows. False (and
@@ -53,7 +53,7 @@ public:
     const ColorMasks& Masks() const { return masks_; }
     void SetMasks(const ColorMasks& masks) { masks_ = masks; }
 
-private:
+  private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     uint16_t bitsPerPixel_ = 0;

@@ -11,7 +11,7 @@ namespace {
 // full and every value lands on the nearest 8-bit level, whether the channel
 // is narrower or wider than 8 bits.
 class Channel {
-public:
+  public:
     explicit Channel(uint32_t mask)
         : mask_(mask),
           shift_(mask ? std::countr_zero(mask) : 0),
@@ -25,7 +25,7 @@ public:
         return uint8_t((value * 255 + max_ / 2) / max_);
     }
 
-private:
+  private:
     uint32_t mask_;
     int shift_;
     uint64_t max_;
@@ -72,8 +72,8 @@ bool MasksUsable(const ColorMasks& masks) {
     return true;
 }
 
-void RowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel,
-              const RgbQuad* colors, const ColorMasks& masks, uint8_t* target) {
+void RowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel, const RgbQuad* colors,
+              const ColorMasks& masks, uint8_t* target) {
     switch (bitsPerPixel) {
         case 1:
         case 4:

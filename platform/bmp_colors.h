@@ -23,7 +23,7 @@ bool MasksUsable(const ColorMasks& masks);
 
 // Writes width pixels of one row as blue, green, red bytes, looking palette
 // indices up in colors and splitting 16- and 32-bit pixels by masks.
-void RowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel,
-              const RgbQuad* colors, const ColorMasks& masks, uint8_t* target);
+void RowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel, const RgbQuad* colors,
+              const ColorMasks& masks, uint8_t* target);
 
 }  // namespace tavlo

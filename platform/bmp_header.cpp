@@ -15,7 +15,9 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kLargestHeaderSize = 124;  // the V5 header
 
-uint16_t Little16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t Little16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 uint32_t Little32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -26,7 +28,9 @@ uint32_t Little32(const uint8_t* p) {
 constexpr uint32_t kShortOs2HeaderSize = 16;
 constexpr uint32_t kOs2HeaderSize = 64;
 
-bool IsOs2Header(uint32_t size) { return size == kShortOs2HeaderSize || size == kOs2HeaderSize; }
+bool IsOs2Header(uint32_t size) {
+    return size == kShortOs2HeaderSize || size == kOs2HeaderSize;
+}
 
 bool KnownHeaderSize(uint32_t size) {
     // Core, info, the two info-with-masks variants, V4, V5 and the OS/2 ones.
@@ -34,7 +38,9 @@ bool KnownHeaderSize(uint32_t size) {
            IsOs2Header(size);
 }
 
-bool HoldsMasks(uint32_t size) { return size >= 52 && !IsOs2Header(size); }
+bool HoldsMasks(uint32_t size) {
+    return size >= 52 && !IsOs2Header(size);
+}
 
 void ReadCoreFields(const uint8_t* info, BmpHeader& header) {
     header.Width = Little16(info + 4);

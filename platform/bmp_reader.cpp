@@ -18,7 +18,9 @@ namespace {
 constexpr uint64_t kLargeRunLengthPicture = uint64_t(64) << 20;
 constexpr uint64_t kMostRunLengthExpansion = 1024;
 
-uint64_t RowCount(int32_t height) { return height < 0 ? 0 - int64_t(height) : uint64_t(height); }
+uint64_t RowCount(int32_t height) {
+    return height < 0 ? 0 - int64_t(height) : uint64_t(height);
+}
 
 bool ReadColourTable(Stream& stream, const BmpHeader& header, Bitmap& bitmap) {
     std::array<uint8_t, 256 * 4> table{};
@@ -61,8 +63,7 @@ bool ReadBmp(Stream& stream, Bitmap& bitmap) {
     if (!bitmap.Create(header.Width, header.Height, header.BitsPerPixel)) return false;
     bitmap.SetMasks(header.Masks);
     if (!stream.SetPosition(start + header.TableOffset) ||
-        !ReadColourTable(stream, header, bitmap) ||
-        !stream.SetPosition(start + header.PixelOffset))
+        !ReadColourTable(stream, header, bitmap) || !stream.SetPosition(start + header.PixelOffset))
         return false;
     if (runLengths) return ReadRunLengths(stream, bitmap);
     return ReadExactly(stream, bitmap.Bits(), size_t(pixelBytes));

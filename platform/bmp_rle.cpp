@@ -11,7 +11,7 @@ namespace {
 // Where the next index goes. Rows count from the bottom, the order in which
 // run-length data arrives.
 class RleCursor {
-public:
+  public:
     explicit RleCursor(Bitmap& bitmap)
         : bitmap_(bitmap), width_(bitmap.Width()), height_(bitmap.Height()) {}
 
@@ -48,7 +48,7 @@ public:
     // not needed).
     bool AllRowsThere() const { return y_ >= height_ || (y_ == height_ - 1 && x_ >= width_); }
 
-private:
+  private:
     Bitmap& bitmap_;
     int32_t width_;
     int32_t height_;

@@ -1,8 +1,8 @@
 #include "platform/canvas.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 namespace tavlo {
 
@@ -35,12 +35,9 @@ void PutColour(uint8_t* target, const RgbQuad& colour) {
 
 uint8_t PaletteIndex(const uint8_t* row, int column, uint16_t bitsPerPixel) {
     switch (bitsPerPixel) {
-        case 1:
-            return (row[column / 8] >> (7 - column % 8)) & 1;
-        case 4:
-            return column % 2 == 0 ? row[column / 2] >> 4 : row[column / 2] & 0x0F;
-        default:
-            return row[column];
+        case 1: return (row[column / 8] >> (7 - column % 8)) & 1;
+        case 4: return column % 2 == 0 ? row[column / 2] >> 4 : row[column / 2] & 0x0F;
+        default: return row[column];
     }
 }
 

@@ -13,7 +13,7 @@ namespace tavlo {
 // memory layout of QImage::Format_RGB32, so a window can show a canvas
 // without copying it. A canvas whose memory cannot be had is 0 × 0.
 class Canvas {
-public:
+  public:
     Canvas() = default;
     Canvas(int width, int height) { Resize(width, height); }
 
@@ -36,7 +36,7 @@ public:
     // what a pattern brush does when it fills a bitmap from its origin.
     void FillPattern(const Canvas& tile);
 
-private:
+  private:
     ZeroedBuffer pixels_;
     int width_ = 0;
     int height_ = 0;

@@ -87,12 +87,9 @@ ReplaceOutcome PrepareNewFile(const OriginalFile& original, int newFd) {
                                                           : ReplaceOutcome::WriteFailed;
     }
     switch (CopyAttributes(original.Descriptor, original.Status, newFd)) {
-        case AttributeCopy::Copied:
-            return ReplaceOutcome::Replaced;
-        case AttributeCopy::OwnerRefused:
-            return ReplaceOutcome::OwnerNotKept;
-        case AttributeCopy::Failed:
-            break;
+        case AttributeCopy::Copied: return ReplaceOutcome::Replaced;
+        case AttributeCopy::OwnerRefused: return ReplaceOutcome::OwnerNotKept;
+        case AttributeCopy::Failed: break;
     }
     return ReplaceOutcome::WriteFailed;
 }
@@ -127,8 +124,7 @@ ReplaceOutcome PutInPlace(const TemporaryFile& temporary, const std::string& tar
 
 std::string ReplaceFailureText(ReplaceOutcome outcome, const std::string& path) {
     switch (outcome) {
-        case ReplaceOutcome::Replaced:
-            return "";
+        case ReplaceOutcome::Replaced: return "";
         case ReplaceOutcome::WriteFailed:
             return "Could not write " + path + "; the file was not changed.";
         case ReplaceOutcome::NotWritable:

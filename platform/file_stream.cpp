@@ -14,7 +14,9 @@ FileStream::FileStream(std::FILE* file) : file_(file) {
     std::setvbuf(file_, nullptr, _IOFBF, kFileBufferSize);
 }
 
-FileStream::~FileStream() { std::fclose(file_); }
+FileStream::~FileStream() {
+    std::fclose(file_);
+}
 
 std::unique_ptr<FileStream> FileStream::OpenRead(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -10,7 +10,7 @@ namespace tavlo {
 
 // A buffered stream on an open file.
 class FileStream : public Stream {
-public:
+  public:
     // Opens an existing file for reading; null when it cannot be opened.
     static std::unique_ptr<FileStream> OpenRead(const std::string& path);
     // Takes over an open file descriptor for writing.
@@ -29,7 +29,7 @@ public:
     // Pushes everything written to the disk; false when anything failed.
     bool FlushToDisk();
 
-private:
+  private:
     explicit FileStream(std::FILE* file);
     std::FILE* file_;
 };

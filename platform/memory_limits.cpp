@@ -34,7 +34,8 @@ std::vector<std::string> LimitFiles(const std::string& procSelfCgroup, const std
         if (controllers.empty()) files.push_back(root + path + "/memory.max");
         std::istringstream names(controllers);
         for (std::string name; std::getline(names, name, ',');) {
-            if (name == "memory") files.push_back(root + "/memory" + path + "/memory.limit_in_bytes");
+            if (name == "memory")
+                files.push_back(root + "/memory" + path + "/memory.limit_in_bytes");
         }
     }
     return files;
@@ -49,10 +50,12 @@ uint64_t PhysicalMemory() {
 
 }  // namespace
 
-std::optional<uint64_t> CgroupMemoryLimit(const std::string& procSelfCgroup, const std::string& cgroupRoot) {
+std::optional<uint64_t> CgroupMemoryLimit(const std::string& procSelfCgroup,
+                                          const std::string& cgroupRoot) {
     std::optional<uint64_t> limit;
     for (const std::string& file : LimitFiles(procSelfCgroup, cgroupRoot)) {
-        if (const std::optional<uint64_t> value = ReadLimitFile(file)) limit = std::min(limit.value_or(*value), *value);
+        if (const std::optional<uint64_t> value = ReadLimitFile(file))
+            limit = std::min(limit.value_or(*value), *value);
     }
     return limit;
 }
@@ -63,8 +66,8 @@ uint64_t MaxPictureBytes() {
         std::ifstream in("/proc/self/cgroup");
         std::stringstream text;
         text << in.rdbuf();
-        const uint64_t usable =
-            std::min(PhysicalMemory(), CgroupMemoryLimit(text.str(), "/sys/fs/cgroup").value_or(UINT64_MAX));
+        const uint64_t usable = std::min(
+            PhysicalMemory(), CgroupMemoryLimit(text.str(), "/sys/fs/cgroup").value_or(UINT64_MAX));
         return std::min(kFourGiB, usable / 2);
     }();
     return limit;

@@ -16,6 +16,7 @@ uint64_t MaxPictureBytes();
 // The memory limit of the control group that a /proc/self/cgroup text names,
 // read below cgroupRoot (normally /sys/fs/cgroup), for both cgroup versions;
 // none when no limit is set or none can be read.
-std::optional<uint64_t> CgroupMemoryLimit(const std::string& procSelfCgroup, const std::string& cgroupRoot);
+std::optional<uint64_t> CgroupMemoryLimit(const std::string& procSelfCgroup,
+                                          const std::string& cgroupRoot);
 
 }  // namespace tavlo

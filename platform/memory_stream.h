@@ -9,7 +9,7 @@ namespace tavlo {
 
 // A growable stream held in memory.
 class MemoryStream : public Stream {
-public:
+  public:
     MemoryStream() = default;
     explicit MemoryStream(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
 
@@ -25,14 +25,14 @@ public:
         position_ = 0;
     }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     size_t position_ = 0;
 };
 
 // Reads a block of memory that somebody else owns, without copying it.
 class MemoryReadStream : public Stream {
-public:
+  public:
     explicit MemoryReadStream(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     size_t Read(void* buffer, size_t count) override;
@@ -41,14 +41,14 @@ public:
     bool SetPosition(uint64_t position) override;
     uint64_t Size() const override { return bytes_.size(); }
 
-private:
+  private:
     std::span<const uint8_t> bytes_;
     size_t position_ = 0;
 };
 
 // Keeps only the number of bytes written: what a size measurement needs.
 class CountingStream : public Stream {
-public:
+  public:
     size_t Read(void*, size_t) override { return 0; }
     void Write(const void*, size_t count) override {
         position_ += count;
@@ -61,7 +61,7 @@ public:
     }
     uint64_t Size() const override { return size_; }
 
-private:
+  private:
     uint64_t position_ = 0;
     uint64_t size_ = 0;
 };

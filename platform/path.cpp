@@ -26,7 +26,9 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, start - 1);
 }
 
-std::string FileNameOf(const std::string& path) { return path.substr(FileNameStart(path)); }
+std::string FileNameOf(const std::string& path) {
+    return path.substr(FileNameStart(path));
+}
 
 std::string ExtensionOf(const std::string& path) {
     size_t dot = ExtensionDot(path);

@@ -9,7 +9,7 @@ namespace tavlo {
 // Reads report how much they got; writes cannot fail loudly in the middle of
 // an encoder, so a stream remembers its first write failure instead.
 class Stream {
-public:
+  public:
     virtual ~Stream() = default;
 
     // Reads up to count bytes; returns how many were read (0 at the end).
@@ -28,10 +28,10 @@ public:
         return position < size ? size - position : 0;
     }
 
-protected:
+  protected:
     void MarkWriteFailed() { writeFailed_ = true; }
 
-private:
+  private:
     bool writeFailed_ = false;
 };
 

@@ -11,7 +11,7 @@ namespace tavlo {
 // calloc, so fresh pages are zero without being touched, and a failed
 // allocation is an empty buffer, never an exception.
 class ZeroedBuffer {
-public:
+  public:
     ZeroedBuffer() = default;
     explicit ZeroedBuffer(size_t size)
         : data_(size ? static_cast<uint8_t*>(std::calloc(size, 1)) : nullptr),
@@ -21,7 +21,7 @@ public:
     size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }
 
-private:
+  private:
     struct Free {
         void operator()(uint8_t* p) const { std::free(p); }
     };

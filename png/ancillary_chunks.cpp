@@ -13,7 +13,9 @@ namespace tavlo {
 
 namespace {
 
-IhdrChunk& HeaderOf(const Chunk& chunk) { return static_cast<IhdrChunk&>(*chunk.Owner->Header()); }
+IhdrChunk& HeaderOf(const Chunk& chunk) {
+    return static_cast<IhdrChunk&>(*chunk.Owner->Header());
+}
 
 long double Power(long double x, long double y) {
     if (y == 0) return 1;
@@ -29,7 +31,9 @@ uint32_t PlteChunk::PaletteEntry(uint32_t index) const {
     return uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
 }
 
-GamaChunk::GamaChunk(PngImage* owner) : Chunk(owner) { SetGamma(1); }
+GamaChunk::GamaChunk(PngImage* owner) : Chunk(owner) {
+    SetGamma(1);
+}
 
 uint32_t GamaChunk::Gamma() const {
     if (DataSize != 4) return 1;
@@ -53,7 +57,8 @@ bool LoadPalette(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t l
     auto& colors = HeaderOf(chunk).BitmapInfo.Colors;
     const uint8_t* rgb = chunk.Data.data();
     for (uint32_t i = 0; i < palette.EntryCount; ++i, rgb += 3) {
-        colors[i] = {image.GammaTable[rgb[2]], image.GammaTable[rgb[1]], image.GammaTable[rgb[0]], 0};
+        colors[i] = {image.GammaTable[rgb[2]], image.GammaTable[rgb[1]], image.GammaTable[rgb[0]],
+                     0};
     }
     return true;
 }
@@ -127,7 +132,8 @@ bool LoadText(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t leng
     const char* data = reinterpret_cast<const char*>(chunk.Data.data());
     const size_t keywordLength = strnlen(data, length);
     text.Keyword.assign(data, keywordLength);
-    if (keywordLength + 1 < length) text.Text.assign(data + keywordLength + 1, length - keywordLength - 1);
+    if (keywordLength + 1 < length)
+        text.Text.assign(data + keywordLength + 1, length - keywordLength - 1);
     return true;
 }
 

@@ -13,7 +13,7 @@ class Stream;
 // The palette. Its colours live in the header's BitmapInfo entries, where the
 // held picture needs them; the chunk only knows how many there are.
 class PlteChunk : public Chunk {
-public:
+  public:
     using Chunk::Chunk;
     // Entry i as 0x00RRGGBB, or 0 past the entry count.
     uint32_t PaletteEntry(uint32_t index) const;
@@ -23,7 +23,7 @@ public:
 
 // Gamma times 100000, big-endian in the chunk data.
 class GamaChunk : public Chunk {
-public:
+  public:
     explicit GamaChunk(PngImage* owner);
     // The stored value; 1 when the data is not exactly 4 bytes long.
     uint32_t Gamma() const;
@@ -31,7 +31,7 @@ public:
 };
 
 class TrnsChunk : public Chunk {
-public:
+  public:
     using Chunk::Chunk;
 
     // The chunk marks one colour, or exactly one palette entry.
@@ -40,7 +40,7 @@ public:
 };
 
 class TextChunk : public Chunk {
-public:
+  public:
     using Chunk::Chunk;
 
     std::string Keyword;
@@ -48,7 +48,7 @@ public:
 };
 
 class TimeChunk : public Chunk {
-public:
+  public:
     using Chunk::Chunk;
 
     std::array<uint8_t, 2> Year{};  // as stored: big-endian

@@ -11,7 +11,7 @@ class PngImage;
 // One chunk of a PNG file. "IEND" and chunks with unknown names are plain
 // Chunk objects; the kinds the program understands derive from it.
 class Chunk {
-public:
+  public:
     explicit Chunk(PngImage* owner) : Owner(owner) {}
     virtual ~Chunk() = default;
     Chunk(const Chunk&) = delete;

@@ -5,10 +5,10 @@
 
 #include "platform/stream.h"
 #include "png/ancillary_chunks.h"
-#include "png/held/image_data.h"
 #include "png/crc.h"
-#include "png/ihdr_chunk.h"
+#include "png/held/image_data.h"
 #include "png/idat_chunk.h"
+#include "png/ihdr_chunk.h"
 #include "png/png_image.h"
 
 namespace tavlo {

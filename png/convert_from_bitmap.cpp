@@ -16,7 +16,9 @@ constexpr uint8_t kIdatName[4] = {'I', 'D', 'A', 'T'};
 constexpr uint8_t kIendName[4] = {'I', 'E', 'N', 'D'};
 
 // Below 16 bits per pixel a bitmap indexes a colour table, which becomes the palette.
-bool MakesPaletteImage(const Bitmap& bitmap) { return bitmap.BitsPerPixel() < 16; }
+bool MakesPaletteImage(const Bitmap& bitmap) {
+    return bitmap.BitsPerPixel() < 16;
+}
 
 }  // namespace
 

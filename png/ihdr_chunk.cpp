@@ -20,7 +20,9 @@ PngErrorCode ValidateHeader(const IhdrChunk& header) {
 
 bool IsValidDepthForType(uint8_t colourType, uint8_t bitDepth) {
     switch (colourType) {
-        case 0: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+        case 0:
+            return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 ||
+                   bitDepth == 16;
         case 3: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
         case 2:
         case 4:

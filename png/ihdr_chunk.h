@@ -19,7 +19,7 @@ constexpr uint32_t kMaxPngSide = 65535;
 // padded to 4 bytes, its 256-entry palette in BitmapInfo, and for colour
 // types 4 and 6 a top-down alpha plane of one byte per pixel.
 class IhdrChunk : public Chunk {
-public:
+  public:
     using Chunk::Chunk;
 
     // Makes a zero-filled buffer for Width, Height, ColourType and BitDepth.
@@ -44,7 +44,7 @@ public:
     uint8_t FilterMethod = 0;
     uint8_t InterlaceMethod = 0;
 
-private:
+  private:
     ZeroedBuffer section_;
     ZeroedBuffer alphaPlane_;
 };

@@ -64,8 +64,9 @@ bool SamePixels(const IhdrChunk& a, const IhdrChunk& b, const ColourMap& map) {
     for (uint32_t row = 0; row < a.Height; ++row) {
         const uint8_t* rowA = a.Bits + uint64_t(row) * a.RowStride;
         const uint8_t* rowB = b.Bits + uint64_t(row) * b.RowStride;
-        const bool same = bitsPerPixel == 24 ? SameColourRow(rowA, rowB, a.Width, map)
-                                             : SameIndexRow(rowA, rowB, uint64_t(a.Width) * bitsPerPixel);
+        const bool same = bitsPerPixel == 24
+                              ? SameColourRow(rowA, rowB, a.Width, map)
+                              : SameIndexRow(rowA, rowB, uint64_t(a.Width) * bitsPerPixel);
         if (!same) return false;
     }
     const uint64_t alphaBytes = uint64_t(a.Width) * a.Height;

@@ -17,7 +17,9 @@ const uint8_t PngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}
 
 PngImage::PngImage() = default;
 
-PngImage::~PngImage() { Clear(); }
+PngImage::~PngImage() {
+    Clear();
+}
 
 void PngImage::Clear() {
     for (int i = 0; i < 256; ++i) GammaTable[i] = InverseGammaTable[i] = uint8_t(i);
@@ -25,7 +27,9 @@ void PngImage::Clear() {
     Chunks.clear();
 }
 
-bool PngImage::HasHeader() const { return !Chunks.empty() && Chunks.front()->Name == "IHDR"; }
+bool PngImage::HasHeader() const {
+    return !Chunks.empty() && Chunks.front()->Name == "IHDR";
+}
 
 IhdrChunk* PngImage::Header() const {
     return HasHeader() ? static_cast<IhdrChunk*>(Chunks.front().get()) : nullptr;
@@ -43,9 +47,13 @@ Chunk* PngImage::FindChunk(std::string_view name) const {
     return index < 0 ? nullptr : Chunks[size_t(index)].get();
 }
 
-uint32_t PngImage::Width() const { return HasHeader() ? Header()->Width : 0; }
+uint32_t PngImage::Width() const {
+    return HasHeader() ? Header()->Width : 0;
+}
 
-uint32_t PngImage::Height() const { return HasHeader() ? Header()->Height : 0; }
+uint32_t PngImage::Height() const {
+    return HasHeader() ? Header()->Height : 0;
+}
 
 uint32_t RowBytes(uint32_t width, uint8_t colourType, uint8_t bitDepth) {
     const uint64_t bits = uint64_t(width) * bitDepth;

@@ -32,7 +32,7 @@ extern const uint8_t PngSignature[8];
 // gamma tables, the limits a load keeps to, and the settings the encoder uses
 // when it is saved.
 class PngImage {
-public:
+  public:
     PngImage();
     ~PngImage();
     PngImage(const PngImage&) = delete;

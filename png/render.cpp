@@ -35,13 +35,11 @@ struct BlendSource {
 
     uint8_t PaletteIndex(const uint8_t* row, uint32_t column) const {
         switch (Header.BitDepth) {
-            case 1:
-                return (row[column / 8] >> (7 - column % 8)) & 1;
+            case 1: return (row[column / 8] >> (7 - column % 8)) & 1;
             case 2:
             case 4:  // 2-bit pictures are held at 4 bits per pixel
                 return column % 2 == 0 ? row[column / 2] >> 4 : row[column / 2] & 0x0F;
-            default:
-                return row[column];
+            default: return row[column];
         }
     }
 

@@ -38,8 +38,7 @@ bool ReadImageFile(PngImage& image, const std::string& path) {
             GifImage gif;
             return gif.LoadFromFile(path) && ConvertIfUsable(image, gif.CurrentBitmap());
         }
-        case ImageFileKind::Png:
-            break;
+        case ImageFileKind::Png: break;
     }
     image.LoadFromFile(path);
     return image.ErrorCode == NoError;
@@ -47,12 +46,9 @@ bool ReadImageFile(PngImage& image, const std::string& path) {
 
 std::string ReadFailureText(const PngImage& image, const std::string& path) {
     switch (ImageFileKindOf(path)) {
-        case ImageFileKind::Bmp:
-            return path + " is not a BMP image that Tavlo can read.";
-        case ImageFileKind::Gif:
-            return path + " is not a GIF image that Tavlo can read.";
-        case ImageFileKind::Png:
-            break;
+        case ImageFileKind::Bmp: return path + " is not a BMP image that Tavlo can read.";
+        case ImageFileKind::Gif: return path + " is not a GIF image that Tavlo can read.";
+        case ImageFileKind::Png: break;
     }
     return "PNG Error: " + ErrorText(image.ErrorCode) + ".";
 }

@@ -12,9 +12,9 @@
 #include "platform/file_stream.h"
 #include "platform/path.h"
 #include "png/codec/raw_rows.h"
+#include "png/codec/same_picture.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
-#include "png/codec/same_picture.h"
 
 namespace tavlo {
 
@@ -43,7 +43,8 @@ PictureMatch EncodeAndCompare(PngImage& image, Stream& original, EncodedFile& en
 std::string WhyPictureChanges(const PngImage& image) {
     if (image.Header()->BitDepth == 16) return "Tavlo keeps only 8 of its 16 bits per sample";
     for (int v = 0; v < 256; ++v) {
-        if (image.InverseGammaTable[image.GammaTable[v]] != v) return "its gamma value would change its colours";
+        if (image.InverseGammaTable[image.GammaTable[v]] != v)
+            return "its gamma value would change its colours";
     }
     return "the optimized file would show other colours";
 }
@@ -65,14 +66,16 @@ bool LoadIntact(PngImage& image, const std::string& path, const WarningSink& war
 
 // Encodes the image into `encoded`; a result when the file must stay as it is.
 std::optional<AutoResult> RefuseUnlessFaithfulAndSmaller(PngImage& image, const std::string& path,
-                                                         EncodedFile& encoded, const WarningSink& warn) {
+                                                         EncodedFile& encoded,
+                                                         const WarningSink& warn) {
     std::unique_ptr<FileStream> original = FileStream::OpenRead(path);
-    const PictureMatch match = original ? EncodeAndCompare(image, *original, encoded) : PictureMatch::FirstDamaged;
+    const PictureMatch match =
+        original ? EncodeAndCompare(image, *original, encoded) : PictureMatch::FirstDamaged;
     switch (match) {
         case PictureMatch::Same: break;
         case PictureMatch::Differs:
-            warn(path + " cannot be optimized without changing its picture: " + WhyPictureChanges(image) +
-                 kUnchanged);
+            warn(path + " cannot be optimized without changing its picture: " +
+                 WhyPictureChanges(image) + kUnchanged);
             return AutoResult::PictureWouldChange;
         case PictureMatch::FirstDamaged:
             warn("Could not read " + path + " again" + kUnchanged);
@@ -112,7 +115,8 @@ AutoResult AutoOptimize(PngImage& image, const std::string& path, const WarningS
     OptimizeForSmallestFile(image);
 
     EncodedFile encoded;
-    if (const std::optional<AutoResult> refused = RefuseUnlessFaithfulAndSmaller(image, path, encoded, warn)) {
+    if (const std::optional<AutoResult> refused =
+            RefuseUnlessFaithfulAndSmaller(image, path, encoded, warn)) {
         return *refused;
     }
     ReplaceOptions options;

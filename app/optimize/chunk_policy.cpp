@@ -10,7 +10,9 @@ bool IsProtectedChunk(std::string_view name) {
     return name == "IHDR" || name == "IDAT" || name == "IEND" || name == "PLTE";
 }
 
-bool IsKeptByStripping(std::string_view name) { return IsProtectedChunk(name) || name == "tRNS"; }
+bool IsKeptByStripping(std::string_view name) {
+    return IsProtectedChunk(name) || name == "tRNS";
+}
 
 void MoveImageDataBeforeLast(PngImage& image) {
     const int imageData = image.IndexOfChunk("IDAT");

@@ -12,10 +12,10 @@ namespace tavlo {
 class BoldLabel : public QLabel {
     Q_OBJECT
 
-public:
+  public:
     BoldLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -32,20 +32,18 @@ bool IsInputOrClose(QEvent::Type type) {
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
-        case QEvent::Close:
-            return true;
-        default:
-            return false;
+        case QEvent::Close: return true;
+        default: return false;
     }
 }
 
 // Sees every event of the application first while it is installed.
 class InputDropper : public QObject {
-public:
+  public:
     InputDropper() { QCoreApplication::instance()->installEventFilter(this); }
     ~InputDropper() override { QCoreApplication::instance()->removeEventFilter(this); }
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (!IsInputOrClose(event->type())) return false;
         // An accepted close event closes the window even when nobody handled it.
@@ -55,7 +53,7 @@ protected:
 };
 
 class WaitCursor {
-public:
+  public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };

@@ -11,13 +11,13 @@ class Canvas;
 class CanvasWidget : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     CanvasWidget(const Canvas& canvas, QWidget* parent) : QWidget(parent), canvas_(canvas) {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     const Canvas& canvas_;
 };
 

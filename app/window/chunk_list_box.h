@@ -9,13 +9,13 @@ namespace tavlo {
 class ChunkListBox : public QListWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit ChunkListBox(QWidget* parent) : QListWidget(parent) {}
 
-signals:
+  signals:
     void LeftDoubleClicked();
 
-protected:
+  protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         QListWidget::mouseDoubleClickEvent(event);
         if (event->button() == Qt::LeftButton) emit LeftDoubleClicked();

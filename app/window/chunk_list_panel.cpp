@@ -14,7 +14,8 @@ void MainForm::FillChunkList() {
     // Changes made by the program are not selection changes by the user.
     QSignalBlocker blocker(chunkList_);
     chunkList_->clear();
-    for (const auto& chunk : image_->Chunks) chunkList_->addItem(QString::fromStdString(chunk->Name));
+    for (const auto& chunk : image_->Chunks)
+        chunkList_->addItem(QString::fromStdString(chunk->Name));
 }
 
 int MainForm::SelectedChunkIndex() const {

@@ -25,7 +25,7 @@ struct FileDialogRequest {
 // talks only to this interface, so tests put a recorder in its place and
 // never block on a modal window.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     virtual void ShowMessage(QWidget* owner, const QString& title, const QString& text,
                              MessageIcon icon) = 0;

@@ -22,16 +22,20 @@ QStringList NameFiltersOf(const QString& fileTypes);
 // The one file dialog of the window, used both for opening and for saving.
 // It remembers its start directory and the preset file name between runs.
 class FileDialog {
-public:
+  public:
     explicit FileDialog(Dialogs& dialogs) : dialogs_(dialogs) {}
 
-    std::optional<QString> RunOpen(QWidget* owner) { return Run(owner, FileDialogRequest::Mode::Open); }
-    std::optional<QString> RunSave(QWidget* owner) { return Run(owner, FileDialogRequest::Mode::Save); }
+    std::optional<QString> RunOpen(QWidget* owner) {
+        return Run(owner, FileDialogRequest::Mode::Open);
+    }
+    std::optional<QString> RunSave(QWidget* owner) {
+        return Run(owner, FileDialogRequest::Mode::Save);
+    }
 
     QString StartDirectory = ".";
     QString FileName;
 
-private:
+  private:
     std::optional<QString> Run(QWidget* owner, FileDialogRequest::Mode mode);
     Dialogs& dialogs_;
 };

@@ -11,13 +11,13 @@ namespace {
 // A frame in the selection colour and nothing else: the picture shows
 // through it unchanged (the style's focus frame tints the whole area).
 class FocusMark : public QWidget {
-public:
+  public:
     explicit FocusMark(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         hide();
     }
 
-protected:
+  protected:
     static constexpr qreal kWidth = 2;
 
     void paintEvent(QPaintEvent*) override {
@@ -33,7 +33,9 @@ protected:
 ImageScroller::ImageScroller(QWidget* parent)
     : QScrollArea(parent), focusMark_(new FocusMark(viewport())) {}
 
-bool ImageScroller::ShowsFocusMark() const { return focusMark_->isVisible(); }
+bool ImageScroller::ShowsFocusMark() const {
+    return focusMark_->isVisible();
+}
 
 void ImageScroller::focusInEvent(QFocusEvent* event) {
     QScrollArea::focusInEvent(event);

@@ -11,17 +11,17 @@ namespace tavlo {
 class ImageScroller : public QScrollArea {
     Q_OBJECT
 
-public:
+  public:
     explicit ImageScroller(QWidget* parent);
 
     bool ShowsFocusMark() const;
 
-protected:
+  protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
-private:
+  private:
     QWidget* focusMark_;
 };
 

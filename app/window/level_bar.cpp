@@ -1,10 +1,11 @@
 #include "app/window/level_bar.h"
 
+#include <qdrawutil.h>
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
-#include <qdrawutil.h>
 
 namespace tavlo {
 
@@ -42,6 +43,8 @@ void LevelBar::mouseMoveEvent(QMouseEvent* event) {
     if (dragging_) emit Dragged(LevelAt(event->position().toPoint().x(), width()));
 }
 
-void LevelBar::mouseReleaseEvent(QMouseEvent*) { dragging_ = false; }
+void LevelBar::mouseReleaseEvent(QMouseEvent*) {
+    dragging_ = false;
+}
 
 }  // namespace tavlo

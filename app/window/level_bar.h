@@ -17,7 +17,7 @@ int LevelAt(int x, int width);
 class LevelBar : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit LevelBar(QWidget* parent) : QWidget(parent) {}
 
     int Level() const { return level_; }
@@ -26,17 +26,17 @@ public:
     // True from a left-button press on the bar until the next button release.
     bool Dragging() const { return dragging_; }
 
-signals:
+  signals:
     void Pressed(int level);
     void Dragged(int level);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     int level_ = kMaxLevel;
     bool dragging_ = false;
 };

@@ -16,14 +16,14 @@ int LevelOfText(const QString& text);
 class LevelEdit : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit LevelEdit(QWidget* parent) : QLineEdit(parent) {}
 
-signals:
+  signals:
     // One notch is 120; forward is positive.
     void Wheeled(int delta);
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 };

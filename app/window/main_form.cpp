@@ -100,7 +100,8 @@ void MainForm::HandleCommandLine(const QStringList& arguments) {
     if (IsExistingFile(path.toStdString())) {
         OpenFile(path);
     } else {
-        dialogs_.ShowMessage(this, windowTitle(), "File " + path + " not found.", MessageIcon::None);
+        dialogs_.ShowMessage(this, windowTitle(), "File " + path + " not found.",
+                             MessageIcon::None);
     }
 }
 

@@ -34,7 +34,7 @@ class PngImage;
 class MainForm : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit MainForm(Dialogs& dialogs);
     ~MainForm() override;
 
@@ -70,10 +70,10 @@ public:
     int64_t OriginalSize() const { return originalSize_; }
     int64_t NewSize() const { return newSize_; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void BuildWindow();
     void BuildControls();
     void BuildInfoArea();

@@ -20,7 +20,9 @@ void MeasuredSize::Remember(const PngImage& image, int64_t size) {
     size_ = size;
 }
 
-void MeasuredSize::Forget() { settings_.reset(); }
+void MeasuredSize::Forget() {
+    settings_.reset();
+}
 
 MeasuredSize::Settings MeasuredSize::SettingsOf(const PngImage& image) {
     Settings settings{

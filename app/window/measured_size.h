@@ -17,14 +17,14 @@ int64_t EncodedSize(PngImage& image);
 // (a level set through the bar runs two, an optimisation with "Auto" ticked
 // three) then costs nothing, which matters at level 9 on a large picture.
 class MeasuredSize {
-public:
+  public:
     // The remembered size when the image has the same settings and chunks.
     std::optional<int64_t> Of(const PngImage& image) const;
     void Remember(const PngImage& image, int64_t size);
     // For a new picture: its chunks could lie where the old ones lay.
     void Forget();
 
-private:
+  private:
     // Chunks are known by their address: the window only ever removes chunks,
     // it never changes one, and a new picture makes the whole list anew.
     struct Settings {

@@ -51,7 +51,9 @@ void MainForm::AutoTest() {
     if (autoCheck_->isChecked()) TestSize();
 }
 
-void MainForm::AutoCheckClicked() { testButton_->setEnabled(!autoCheck_->isChecked()); }
+void MainForm::AutoCheckClicked() {
+    testButton_->setEnabled(!autoCheck_->isChecked());
+}
 
 void MainForm::ShowOptions(const PngImage& image) {
     upCheck_->setChecked(image.Filters & kFilterUp);

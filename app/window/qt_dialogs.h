@@ -10,7 +10,7 @@ namespace tavlo {
 // The message boxes use the window's font, also when no window is shown (the
 // automatic mode's messages).
 class QtDialogs : public Dialogs {
-public:
+  public:
     void ShowMessage(QWidget* owner, const QString& title, const QString& text,
                      MessageIcon icon) override;
     bool AskYesNo(QWidget* owner, const QString& title, const QString& text) override;

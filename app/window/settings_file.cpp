@@ -35,7 +35,8 @@ std::string ReadIniString(const std::string& path, const std::string& section,
             continue;
         }
         size_t equals = text.find('=');
-        if (inSection && equals != std::string::npos && SameName(Trimmed(text.substr(0, equals)), key)) {
+        if (inSection && equals != std::string::npos &&
+            SameName(Trimmed(text.substr(0, equals)), key)) {
             return Trimmed(text.substr(equals + 1));
         }
     }

@@ -28,7 +28,9 @@ QColor IndicatorColour(int64_t percentage) {
     return QColor(255, 255, 0);
 }
 
-void MainForm::ShowOriginalSize() { originalSizeLabel_->setText(OriginalSizeText(originalSize_)); }
+void MainForm::ShowOriginalSize() {
+    originalSizeLabel_->setText(OriginalSizeText(originalSize_));
+}
 
 void MainForm::ShowNewSize() {
     std::optional<int64_t> percentage = SizePercentage(newSize_, originalSize_);

@@ -12,7 +12,8 @@ constexpr uint8_t kWrappingStandIn[4] = {};
 
 }  // namespace
 
-ZlibDeflater::ZlibDeflater(CompressedSink& sink, int level) : sink_(sink), countsOnly_(sink.CountsOnly()) {
+ZlibDeflater::ZlibDeflater(CompressedSink& sink, int level)
+    : sink_(sink), countsOnly_(sink.CountsOnly()) {
     try {
         buffer_.resize(kOutputSize);
     } catch (const std::bad_alloc&) {
@@ -21,7 +22,8 @@ ZlibDeflater::ZlibDeflater(CompressedSink& sink, int level) : sink_(sink), count
     zlib_.next_out = buffer_.data();
     zlib_.avail_out = uInt(buffer_.size());
     const int windowBits = countsOnly_ ? -MAX_WBITS : MAX_WBITS;
-    started_ = deflateInit2(&zlib_, std::clamp(level, 0, 9), Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    started_ = deflateInit2(&zlib_, std::clamp(level, 0, 9), Z_DEFLATED, windowBits, 8,
+                            Z_DEFAULT_STRATEGY) == Z_OK;
     if (started_ && countsOnly_) sink_.Take(kWrappingStandIn, 2);
 }
 

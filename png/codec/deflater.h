@@ -10,7 +10,7 @@ namespace tavlo {
 // Where compressed image data goes: the "IDAT" writer of a save, or a
 // counter that only wants to know how large the file would be.
 class CompressedSink {
-public:
+  public:
     virtual ~CompressedSink() = default;
     virtual void Take(const uint8_t* bytes, size_t count) = 0;
     // A sink that only counts needs the right number of bytes, not the right
@@ -20,7 +20,7 @@ public:
 
 // Compresses the filtered rows of a picture into a sink.
 class Deflater {
-public:
+  public:
     virtual ~Deflater() = default;
     virtual void Feed(const uint8_t* bytes, uint32_t count) = 0;
     // Ends the compressed stream; the sink has every byte afterwards.
@@ -33,7 +33,7 @@ public:
 // on flat pictures, is left out: raw deflate makes the same compressed bytes,
 // and the wrapping is counted as the 2 + 4 bytes it always is.
 class ZlibDeflater : public Deflater {
-public:
+  public:
     ZlibDeflater(CompressedSink& sink, int level);
     ~ZlibDeflater() override;
     ZlibDeflater(const ZlibDeflater&) = delete;
@@ -44,7 +44,7 @@ public:
     void Feed(const uint8_t* bytes, uint32_t count) override;
     void Finish() override;
 
-private:
+  private:
     void HandOver();
 
     CompressedSink& sink_;

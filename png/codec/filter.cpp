@@ -1,10 +1,9 @@
-#include "png/codec/filters.h"
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
 
+#include "png/codec/filters.h"
 
 namespace tavlo {
 
@@ -63,18 +62,10 @@ void PaethRow(const uint8_t* __restrict raw, const uint8_t* __restrict prev,
 void FilterBytes(uint8_t filterType, const uint8_t* raw, const uint8_t* prev, uint8_t* out,
                  uint32_t count, uint32_t distance) {
     switch (filterType) {
-        case FilterSub:
-            SubRow(raw, out, count, distance);
-            break;
-        case FilterUp:
-            UpRow(raw, prev, out, count);
-            break;
-        case FilterAverage:
-            AverageRow(raw, prev, out, count, distance);
-            break;
-        case FilterPaeth:
-            PaethRow(raw, prev, out, count, distance);
-            break;
+        case FilterSub: SubRow(raw, out, count, distance); break;
+        case FilterUp: UpRow(raw, prev, out, count); break;
+        case FilterAverage: AverageRow(raw, prev, out, count, distance); break;
+        case FilterPaeth: PaethRow(raw, prev, out, count, distance); break;
         default:
             if (count > 0) std::memcpy(out, raw, count);
             break;

@@ -52,7 +52,9 @@ void IdatWriter::WriteChunk() {
     WriteUint32BigEndian(*stream_, buffered_);
     stream_->Write(kIdatName, 4);
     stream_->Write(buffer_.data(), buffered_);
-    WriteUint32BigEndian(*stream_, UpdateCrc(UpdateCrc(0xFFFFFFFFu, kIdatName, 4), buffer_.data(), buffered_) ^ 0xFFFFFFFFu);
+    WriteUint32BigEndian(
+        *stream_,
+        UpdateCrc(UpdateCrc(0xFFFFFFFFu, kIdatName, 4), buffer_.data(), buffered_) ^ 0xFFFFFFFFu);
     buffered_ = 0;
 }
 

@@ -13,7 +13,7 @@ class Stream;
 // (the last one shorter, never empty) and writes them to a stream, or,
 // without a stream, only counts the bytes they would take.
 class IdatWriter : public CompressedSink {
-public:
+  public:
     // chunkSize is kept between 1 and 2^31 - 1, as a chunk length must be.
     IdatWriter(Stream* stream, uint32_t chunkSize);
 
@@ -27,7 +27,7 @@ public:
     // lengths, names and CRCs: it grows with every byte taken.
     uint64_t Size() const;
 
-private:
+  private:
     void WriteChunk();
 
     Stream* stream_;

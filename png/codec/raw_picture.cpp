@@ -18,7 +18,8 @@ namespace tavlo {
 namespace {
 
 // Copies pixel `from` of one row to pixel `to` of another, at any depth.
-void CopyPixel(const uint8_t* source, uint64_t from, uint8_t* destination, uint64_t to, uint32_t bits) {
+void CopyPixel(const uint8_t* source, uint64_t from, uint8_t* destination, uint64_t to,
+               uint32_t bits) {
     if (bits >= 8) {
         std::memcpy(destination + to * (bits / 8), source + from * (bits / 8), bits / 8);
         return;
@@ -61,7 +62,8 @@ void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncod
         for (uint32_t k = 0; k < rows; ++k) {
             const uint8_t* row = picture.Row(p.StartRow + k * p.RowStep);
             uint8_t* out = encoder.RawRow();
-            for (uint32_t x = 0; x < width; ++x) CopyPixel(row, p.StartColumn + uint64_t(x) * p.ColumnStep, out, x, bits);
+            for (uint32_t x = 0; x < width; ++x)
+                CopyPixel(row, p.StartColumn + uint64_t(x) * p.ColumnStep, out, x, bits);
             encoder.EncodeRow();
         }
     }
@@ -69,7 +71,9 @@ void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncod
 
 }  // namespace
 
-uint32_t BitsPerPixel(const RawFormat& format) { return SamplesPerPixel(format.ColourType) * format.BitDepth; }
+uint32_t BitsPerPixel(const RawFormat& format) {
+    return SamplesPerPixel(format.ColourType) * format.BitDepth;
+}
 
 namespace {
 
@@ -83,14 +87,17 @@ uint64_t FilteredBytes(const RawFormat& f) {
     for (int pass = 0; pass < PassCount(f.InterlaceMethod); ++pass) {
         const Adam7Pass& p = PassOf(f.InterlaceMethod, pass);
         const uint32_t width = PassWidth(p, f.Width);
-        if (width > 0) bytes += (RowBytesOf(width, f.ColourType, f.BitDepth) + 1) * PassHeight(p, f.Height);
+        if (width > 0)
+            bytes += (RowBytesOf(width, f.ColourType, f.BitDepth) + 1) * PassHeight(p, f.Height);
     }
     return bytes;
 }
 
 }  // namespace
 
-uint64_t RawPicture::RowBytes() const { return RowBytesOf(Format.Width, Format.ColourType, Format.BitDepth); }
+uint64_t RawPicture::RowBytes() const {
+    return RowBytesOf(Format.Width, Format.ColourType, Format.BitDepth);
+}
 
 std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error) {
     RawRowReader reader(stream);
@@ -118,7 +125,8 @@ std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error) {
     while (const uint8_t* row = reader.NextRow()) {
         const Adam7Pass& p = reader.Pass();
         uint8_t* out = picture.Row(reader.PictureRow());
-        for (uint32_t k = 0; k < reader.RowWidth(); ++k) CopyPixel(row, k, out, p.StartColumn + uint64_t(k) * p.ColumnStep, bits);
+        for (uint32_t k = 0; k < reader.RowWidth(); ++k)
+            CopyPixel(row, k, out, p.StartColumn + uint64_t(k) * p.ColumnStep, bits);
     }
     if ((error = reader.Finish()) != NoError) return std::nullopt;
     return picture;
@@ -128,8 +136,10 @@ void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Str
     const RawFormat& f = picture.Format;
     stream.Write(PngSignature, 8);
     WriteHeader(f, encoding.InterlaceMethod, stream);
-    if (!f.Palette.empty()) WriteChunkOf(stream, "PLTE", f.Palette.data(), uint32_t(f.Palette.size()));
-    if (!f.Transparency.empty()) WriteChunkOf(stream, "tRNS", f.Transparency.data(), uint32_t(f.Transparency.size()));
+    if (!f.Palette.empty())
+        WriteChunkOf(stream, "PLTE", f.Palette.data(), uint32_t(f.Palette.size()));
+    if (!f.Transparency.empty())
+        WriteChunkOf(stream, "tRNS", f.Transparency.data(), uint32_t(f.Transparency.size()));
     IdatWriter writer(&stream, encoding.ChunkSize);
     ZlibDeflater deflater(writer, encoding.Level);
     RowEncoder encoder(encoding.Filters, std::max<uint32_t>(1, BitsPerPixel(f) / 8), deflater);

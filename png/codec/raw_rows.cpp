@@ -18,11 +18,15 @@ namespace {
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
 constexpr size_t kInputSize = 65536;
 
-bool IsName(const uint8_t name[4], const char* text) { return std::memcmp(name, text, 4) == 0; }
+bool IsName(const uint8_t name[4], const char* text) {
+    return std::memcmp(name, text, 4) == 0;
+}
 
 // Critical chunks have an upper-case first letter: a reader that does not
 // know one cannot show the picture.
-bool IsCritical(const uint8_t name[4]) { return (name[0] & 0x20) == 0; }
+bool IsCritical(const uint8_t name[4]) {
+    return (name[0] & 0x20) == 0;
+}
 
 // The length a tRNS chunk has where it means something for this colour type.
 bool TransparencyFits(const RawFormat& format, uint32_t length) {
@@ -84,7 +88,8 @@ PngErrorCode RawRowReader::Open() {
     if (inflateInit(&zlib_) != Z_OK) return Fail(ZlibError);
     zlibReady_ = true;
     const RawFormat& f = format_;
-    if (RowBytesOf(f.Width, f.ColourType, f.BitDepth) + 1 > MaxPictureBytes()) return Fail(SizeExceedsRange);
+    if (RowBytesOf(f.Width, f.ColourType, f.BitDepth) + 1 > MaxPictureBytes())
+        return Fail(SizeExceedsRange);
     rows_.emplace(f.Width, f.Height, f.ColourType, f.BitDepth, f.InterlaceMethod);
     if (!rows_->Reserve()) return Fail(SizeExceedsRange);
     return NoError;
@@ -136,7 +141,8 @@ PngErrorCode RawRowReader::TakeChunkBeforeImageData() {
         // A second palette is a chunk no reader can place.
         if (paletteSeen_) return Fail(UnknownCriticalChunk);
         paletteSeen_ = true;
-        if (chunkLength_ == 0 || chunkLength_ % 3 != 0 || chunkLength_ > 768) return Fail(InvalidPalette);
+        if (chunkLength_ == 0 || chunkLength_ % 3 != 0 || chunkLength_ > 768)
+            return Fail(InvalidPalette);
         // Only a palette picture takes its colours from it; elsewhere it is a suggestion.
         return ReadWholeChunk(format_.ColourType == 3 ? &format_.Palette : nullptr);
     }
@@ -208,8 +214,10 @@ PngErrorCode RawRowReader::Finish() {
         zlib_.avail_out = 1;
         if (zlib_.avail_in == 0 && !RefillInput()) return error_;
         const int result = inflate(&zlib_, Z_NO_FLUSH);
-        if (result == Z_STREAM_END) zlibEnded_ = true;
-        else if (result != Z_OK) return Fail(ZlibError);
+        if (result == Z_STREAM_END)
+            zlibEnded_ = true;
+        else if (result != Z_OK)
+            return Fail(ZlibError);
         if (zlib_.avail_out == 0) return Fail(ZlibError);
     }
     // Bytes after the end of the compressed data are no part of the picture.
@@ -217,7 +225,8 @@ PngErrorCode RawRowReader::Finish() {
     for (;;) {
         if (ReadChunkHeader() != NoError) return error_;
         const bool end = IsName(chunkName_, "IEND");
-        if (!end && IsCritical(chunkName_) && !IsName(chunkName_, "IDAT") && !IsName(chunkName_, "PLTE")) {
+        if (!end && IsCritical(chunkName_) && !IsName(chunkName_, "IDAT") &&
+            !IsName(chunkName_, "PLTE")) {
             return Fail(UnknownCriticalChunk);
         }
         if (ReadWholeChunk(nullptr) != NoError || end) return error_;

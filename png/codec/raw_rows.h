@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "png/codec/row_walk.h"
 #include "png/codec/row_decoder.h"
+#include "png/codec/row_walk.h"
 #include "png/png_error.h"
 
 namespace tavlo {
@@ -32,7 +32,7 @@ struct RawFormat {
 // CRC on any chunk, a header that PNG does not allow, image data that ends
 // early, runs on, or fails its checksum. It holds two rows at a time.
 class RawRowReader : private FilteredRowSource {
-public:
+  public:
     explicit RawRowReader(Stream& stream);
     ~RawRowReader();
     RawRowReader(const RawRowReader&) = delete;
@@ -54,7 +54,7 @@ public:
     uint32_t RowWidth() const { return rows_->RowWidth(); }
     PngErrorCode Error() const { return error_; }
 
-private:
+  private:
     PngErrorCode ReadChunkHeader();
     PngErrorCode ReadWholeChunk(std::vector<uint8_t>* keep);
     PngErrorCode TakeChunkBeforeImageData();

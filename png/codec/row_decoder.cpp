@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "png/codec/row_walk.h"
 #include "png/codec/filters.h"
+#include "png/codec/row_walk.h"
 
 namespace tavlo {
 
@@ -32,7 +32,8 @@ RowDecoder::RowDecoder(uint32_t width, uint32_t height, uint8_t colourType, uint
 
 bool RowDecoder::Reserve() {
     try {
-        for (auto& row : rows_) row.assign(size_t(RowBytesOf(width_, colourType_, bitDepth_)) + 1, 0);
+        for (auto& row : rows_)
+            row.assign(size_t(RowBytesOf(width_, colourType_, bitDepth_)) + 1, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }

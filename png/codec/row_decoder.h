@@ -10,7 +10,7 @@ namespace tavlo {
 
 // Where the filtered rows come from: inflated image data.
 class FilteredRowSource {
-public:
+  public:
     virtual ~FilteredRowSource() = default;
     // Fills count bytes; returns count, fewer (maybe 0) when the data ended
     // first, or -1 when it failed.
@@ -23,8 +23,9 @@ public:
 // byte order. It owns the two rows this takes, the one read and the one
 // before it, which every pass starts as zeros.
 class RowDecoder {
-public:
-    RowDecoder(uint32_t width, uint32_t height, uint8_t colourType, uint8_t bitDepth, uint8_t interlaceMethod);
+  public:
+    RowDecoder(uint32_t width, uint32_t height, uint8_t colourType, uint8_t bitDepth,
+               uint8_t interlaceMethod);
 
     // Makes the rows; false when the widest does not fit in memory.
     bool Reserve();
@@ -43,7 +44,7 @@ public:
     uint32_t RowWidth() const { return rowWidth_; }
     uint32_t RowBytes() const { return rowBytes_; }
 
-private:
+  private:
     bool EnterPass(int pass);
 
     uint32_t width_, height_;

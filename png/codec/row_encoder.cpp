@@ -33,7 +33,8 @@ void RowEncoder::StartPass(uint32_t rowBytes) {
 uint8_t RowEncoder::EncodeRow() {
     for (uint8_t t = FilterSub; t <= FilterPaeth; ++t) {
         if (filters_ & (1u << t)) {
-            FilterBytes(t, raw_.data(), candidates_[0].data(), candidates_[t].data(), rowBytes_, distance_);
+            FilterBytes(t, raw_.data(), candidates_[0].data(), candidates_[t].data(), rowBytes_,
+                        distance_);
         }
     }
     // The raw row becomes the None candidate and, for the next row, the
@@ -42,7 +43,8 @@ uint8_t RowEncoder::EncodeRow() {
     std::array<uint32_t, 5> scores{};
     if (NeedsScores(filters_)) {
         for (uint8_t t = FilterNone; t <= FilterPaeth; ++t) {
-            if (filters_ & (1u << t)) scores[t] = ScoreFilteredRow(candidates_[t].data(), rowBytes_);
+            if (filters_ & (1u << t))
+                scores[t] = ScoreFilteredRow(candidates_[t].data(), rowBytes_);
         }
     }
     const uint8_t filterType = PickFilter(filters_, scores);

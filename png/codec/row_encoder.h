@@ -15,7 +15,7 @@ class Deflater;
 // filtered row to a deflater. It owns the rows it needs: the raw row the
 // caller fills, the previous raw row, and one candidate per allowed filter.
 class RowEncoder {
-public:
+  public:
     // distance: the filters' left-neighbour distance in bytes.
     RowEncoder(FilterSet filters, uint32_t distance, Deflater& deflater);
 
@@ -29,7 +29,7 @@ public:
     // Filters the raw row and feeds it; returns the filter type written.
     uint8_t EncodeRow();
 
-private:
+  private:
     FilterSet filters_;
     uint32_t distance_;
     Deflater& deflater_;

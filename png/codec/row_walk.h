@@ -44,7 +44,9 @@ constexpr uint32_t PassWidth(const Adam7Pass& pass, uint32_t width) {
 // A picture that is not interlaced is stored as one pass: the whole of it.
 inline constexpr Adam7Pass kWholePicture = {0, 0, 1, 1};
 
-constexpr int PassCount(uint8_t interlaceMethod) { return interlaceMethod == 1 ? 7 : 1; }
+constexpr int PassCount(uint8_t interlaceMethod) {
+    return interlaceMethod == 1 ? 7 : 1;
+}
 
 constexpr const Adam7Pass& PassOf(uint8_t interlaceMethod, int index) {
     return interlaceMethod == 1 ? Adam7Passes[size_t(index)] : kWholePicture;

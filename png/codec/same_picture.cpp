@@ -28,7 +28,8 @@ uint16_t ToFullScale(uint32_t sample, uint8_t depth) {
 }
 
 uint32_t TransparencyKey(const RawFormat& f, int sample) {
-    return uint32_t(f.Transparency[size_t(sample) * 2]) << 8 | f.Transparency[size_t(sample) * 2 + 1];
+    return uint32_t(f.Transparency[size_t(sample) * 2]) << 8 |
+           f.Transparency[size_t(sample) * 2 + 1];
 }
 
 // The colour and alpha of pixel x of a stored row; false for a palette index
@@ -40,15 +41,18 @@ bool PixelAt(const RawFormat& f, const uint8_t* row, uint32_t x, Rgba16& pixel) 
         case 0: {
             const uint32_t grey = SampleAt(row, x, d);
             const uint16_t level = ToFullScale(grey, d);
-            pixel = {level, level, level, keyed && grey == TransparencyKey(f, 0) ? uint16_t(0) : uint16_t(65535)};
+            pixel = {level, level, level,
+                     keyed && grey == TransparencyKey(f, 0) ? uint16_t(0) : uint16_t(65535)};
             return true;
         }
         case 2: {
-            const uint32_t r = SampleAt(row, uint64_t(x) * 3, d), g = SampleAt(row, uint64_t(x) * 3 + 1, d),
+            const uint32_t r = SampleAt(row, uint64_t(x) * 3, d),
+                           g = SampleAt(row, uint64_t(x) * 3 + 1, d),
                            b = SampleAt(row, uint64_t(x) * 3 + 2, d);
-            const bool clear =
-                keyed && r == TransparencyKey(f, 0) && g == TransparencyKey(f, 1) && b == TransparencyKey(f, 2);
-            pixel = {ToFullScale(r, d), ToFullScale(g, d), ToFullScale(b, d), clear ? uint16_t(0) : uint16_t(65535)};
+            const bool clear = keyed && r == TransparencyKey(f, 0) && g == TransparencyKey(f, 1) &&
+                               b == TransparencyKey(f, 2);
+            pixel = {ToFullScale(r, d), ToFullScale(g, d), ToFullScale(b, d),
+                     clear ? uint16_t(0) : uint16_t(65535)};
             return true;
         }
         case 3: {
@@ -68,7 +72,8 @@ bool PixelAt(const RawFormat& f, const uint8_t* row, uint32_t x, Rgba16& pixel) 
         default: {
             const uint64_t at = uint64_t(x) * 4;
             pixel = {ToFullScale(SampleAt(row, at, d), d), ToFullScale(SampleAt(row, at + 1, d), d),
-                     ToFullScale(SampleAt(row, at + 2, d), d), ToFullScale(SampleAt(row, at + 3, d), d)};
+                     ToFullScale(SampleAt(row, at + 2, d), d),
+                     ToFullScale(SampleAt(row, at + 3, d), d)};
             return true;
         }
     }
@@ -81,7 +86,8 @@ bool SameRow(const RawFormat& a, const uint8_t* rowA, const Adam7Pass& passA, ui
         const uint32_t column = passA.StartColumn + k * passA.ColumnStep;
         const uint32_t indexB = (column - passB.StartColumn) / passB.ColumnStep;
         Rgba16 pixelA, pixelB;
-        if (!PixelAt(a, rowA, k, pixelA) || !PixelAt(b, rowB, indexB, pixelB) || !(pixelA == pixelB)) {
+        if (!PixelAt(a, rowA, k, pixelA) || !PixelAt(b, rowB, indexB, pixelB) ||
+            !(pixelA == pixelB)) {
             return false;
         }
     }
@@ -89,7 +95,7 @@ bool SameRow(const RawFormat& a, const uint8_t* rowA, const Adam7Pass& passA, ui
 }
 
 class Comparison {
-public:
+  public:
     Comparison(Stream& first, Stream& second) : first_(first), second_(second) {}
 
     PictureMatch Run() {
@@ -120,7 +126,7 @@ public:
         return PictureMatch::Same;
     }
 
-private:
+  private:
     PictureMatch Swapped() {
         switch (Comparison(second_, first_).Run()) {
             case PictureMatch::FirstDamaged: return PictureMatch::SecondDamaged;
@@ -154,6 +160,8 @@ private:
 
 }  // namespace
 
-PictureMatch ComparePictureFiles(Stream& first, Stream& second) { return Comparison(first, second).Run(); }
+PictureMatch ComparePictureFiles(Stream& first, Stream& second) {
+    return Comparison(first, second).Run();
+}
 
 }  // namespace tavlo

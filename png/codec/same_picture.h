@@ -5,10 +5,10 @@ namespace tavlo {
 class Stream;
 
 enum class PictureMatch {
-    Same,             // every pixel has the same colour and alpha
-    Differs,          // the pictures differ in size or in some pixel
-    FirstDamaged,     // the first file is damaged (see RawRowReader)
-    SecondDamaged,    // the second file is damaged
+    Same,           // every pixel has the same colour and alpha
+    Differs,        // the pictures differ in size or in some pixel
+    FirstDamaged,   // the first file is damaged (see RawRowReader)
+    SecondDamaged,  // the second file is damaged
 };
 
 // Compares the pictures of two PNG files as their files store them, at full

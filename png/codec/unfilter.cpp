@@ -1,8 +1,7 @@
-#include "png/codec/filters.h"
-
 #include <cstddef>
 #include <utility>
 
+#include "png/codec/filters.h"
 
 namespace tavlo {
 
@@ -69,17 +68,12 @@ void UnfilterAnyDistance(uint8_t filterType, uint8_t* row, const uint8_t* prior,
     for (uint32_t i = from; i < n; ++i) {
         const unsigned a = i >= d ? row[i - d] : 0, b = prior[i], c = i >= d ? prior[i - d] : 0;
         switch (filterType) {
-            case 1:
-                row[i] = uint8_t(row[i] + a);
-                break;
-            case 3:
-                row[i] = uint8_t(row[i] + ((a + b) >> 1));
-                break;
+            case 1: row[i] = uint8_t(row[i] + a); break;
+            case 3: row[i] = uint8_t(row[i] + ((a + b) >> 1)); break;
             case 4:
                 row[i] = uint8_t(row[i] + PaethPredictor(uint8_t(a), uint8_t(b), uint8_t(c)));
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }
@@ -87,17 +81,10 @@ void UnfilterAnyDistance(uint8_t filterType, uint8_t* row, const uint8_t* prior,
 template <uint32_t D>
 void UnfilterWithDistance(uint8_t filterType, uint8_t* row, const uint8_t* prior, uint32_t n) {
     switch (filterType) {
-        case 1:
-            UnfilterSub<D>(row, n);
-            break;
-        case 3:
-            UnfilterAverage<D>(row, prior, n);
-            break;
-        case 4:
-            UnfilterPaeth<D>(row, prior, n);
-            break;
-        default:
-            return;
+        case 1: UnfilterSub<D>(row, n); break;
+        case 3: UnfilterAverage<D>(row, prior, n); break;
+        case 4: UnfilterPaeth<D>(row, prior, n); break;
+        default: return;
     }
     UnfilterAnyDistance(filterType, row, prior, n, D, n - n % D);
 }
@@ -108,20 +95,13 @@ void UnfilterBytes(uint8_t filterType, uint8_t* row, const uint8_t* prior, uint3
                    uint32_t distance) {
     if (filterType == 2) return UnfilterUp(row, prior, count);
     switch (distance) {
-        case 1:
-            return UnfilterWithDistance<1>(filterType, row, prior, count);
-        case 2:
-            return UnfilterWithDistance<2>(filterType, row, prior, count);
-        case 3:
-            return UnfilterWithDistance<3>(filterType, row, prior, count);
-        case 4:
-            return UnfilterWithDistance<4>(filterType, row, prior, count);
-        case 6:
-            return UnfilterWithDistance<6>(filterType, row, prior, count);
-        case 8:
-            return UnfilterWithDistance<8>(filterType, row, prior, count);
-        default:
-            return UnfilterAnyDistance(filterType, row, prior, count, distance, 0);
+        case 1: return UnfilterWithDistance<1>(filterType, row, prior, count);
+        case 2: return UnfilterWithDistance<2>(filterType, row, prior, count);
+        case 3: return UnfilterWithDistance<3>(filterType, row, prior, count);
+        case 4: return UnfilterWithDistance<4>(filterType, row, prior, count);
+        case 6: return UnfilterWithDistance<6>(filterType, row, prior, count);
+        case 8: return UnfilterWithDistance<8>(filterType, row, prior, count);
+        default: return UnfilterAnyDistance(filterType, row, prior, count, distance, 0);
     }
 }
 

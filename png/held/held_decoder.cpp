@@ -1,8 +1,8 @@
 #include "png/held/held_decoder.h"
 
+#include "png/codec/row_decoder.h"
 #include "png/held/held_picture.h"
 #include "png/held/placement.h"
-#include "png/codec/row_decoder.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"

@@ -1,9 +1,9 @@
 #include "png/held/held_encoder.h"
 
-#include "png/held/gather.h"
-#include "png/held/held_picture.h"
 #include "png/codec/row_encoder.h"
 #include "png/codec/row_walk.h"
+#include "png/held/gather.h"
+#include "png/held/held_picture.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"

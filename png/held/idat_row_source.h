@@ -19,7 +19,7 @@ class Stream;
 // forgives: the rows may end before the compressed stream does, and a file
 // that ends early gives what it has. Its first failure is kept in Error().
 class IdatRowSource : public FilteredRowSource {
-public:
+  public:
     // The stream stands at the data of the first "IDAT" chunk, dataLength
     // bytes long; crc is the running CRC over its name.
     IdatRowSource(Stream& stream, uint32_t dataLength, uint32_t crc, bool strictCrc);
@@ -39,7 +39,7 @@ public:
     uint32_t Crc() const { return crc_; }
     PngErrorCode Error() const { return error_; }
 
-private:
+  private:
     bool EnterNextChunk();
     uint32_t ReadSlice();
     int32_t Fail(PngErrorCode code);

@@ -2,11 +2,11 @@
 // it runs, and the compressed data is never kept.
 #include "platform/stream.h"
 #include "png/chunk_stream.h"
+#include "png/crc.h"
 #include "png/held/held_decoder.h"
 #include "png/held/held_picture.h"
-#include "png/held/image_data.h"
 #include "png/held/idat_row_source.h"
-#include "png/crc.h"
+#include "png/held/image_data.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"

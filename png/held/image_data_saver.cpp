@@ -1,12 +1,12 @@
 // The saver of the image data chunk: the held picture is encoded afresh with
 // the image's settings every time, and written as a run of "IDAT" chunks.
 #include "png/codec/deflater.h"
-#include "png/held/held_encoder.h"
-#include "png/held/gather.h"
-#include "png/held/held_picture.h"
 #include "png/codec/idat_writer.h"
-#include "png/held/image_data.h"
 #include "png/codec/row_encoder.h"
+#include "png/held/gather.h"
+#include "png/held/held_encoder.h"
+#include "png/held/held_picture.h"
+#include "png/held/image_data.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"

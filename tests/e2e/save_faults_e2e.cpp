@@ -489,8 +489,8 @@ int ChangedMeanwhileTest() {
         if (status != 1)
             Fail(std::string(change.name) + ": status " + std::to_string(status) + ", want 1");
         if (ReadAll(file) != want)
-            Fail(std::string(change.name) + ": the newer file was overwritten: " +
-                 Describe(ReadAll(file), original, want));
+            Fail(std::string(change.name) +
+                 ": the newer file was overwritten: " + Describe(ReadAll(file), original, want));
         if (messages.find(file.string()) == std::string::npos)
             Fail(std::string(change.name) + ": the message does not name the file: " + messages);
         if (!TemporaryFilesBeside(file).empty())

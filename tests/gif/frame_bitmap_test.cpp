@@ -50,8 +50,8 @@ TEST_P(FrameDepthTest, ColourTableFollowsThePalette) {
     ASSERT_EQ(bitmap.BitsPerPixel(), c.bitsPerPixel);
     const auto& table = bitmap.Colors();
     for (int32_t i = 0; i < 256; ++i) {
-        const RgbQuad want = i < c.firstGrey ? RgbQuad{uint8_t(3 * i), uint8_t(2 * i), uint8_t(i), 0}
-                                             : kGrey;
+        const RgbQuad want =
+            i < c.firstGrey ? RgbQuad{uint8_t(3 * i), uint8_t(2 * i), uint8_t(i), 0} : kGrey;
         EXPECT_EQ(table[size_t(i)], want) << "entry " << i;
     }
 }

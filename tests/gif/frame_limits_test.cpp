@@ -5,7 +5,6 @@
 // and unfinished frames of any size otherwise give their pictures.
 
 #include <gtest/gtest.h>
-
 #include <malloc.h>
 #include <unistd.h>
 
@@ -245,12 +244,11 @@ TEST_P(ManyFramesTest, HoldMemoryInProportionToTheirBytes) {
     EXPECT_EQ(bitmap->Row(0)[2], 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, ManyFramesTest,
-    ::testing::Values(ManyFramesCase{"GlobalTable", 0, false},
-                      ManyFramesCase{"TwoColourLocalTables", 1, false},
-                      ManyFramesCase{"GraphicControlEach", 0, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, ManyFramesTest,
+                         ::testing::Values(ManyFramesCase{"GlobalTable", 0, false},
+                                           ManyFramesCase{"TwoColourLocalTables", 1, false},
+                                           ManyFramesCase{"GraphicControlEach", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tavlo

@@ -12,7 +12,9 @@ using test::GifBuilder;
 using test::LiteralData;
 
 // Colour value of builder palette entry i: red i, green 2i, blue 3i.
-uint32_t EntryColor(int i) { return uint32_t(i) | uint32_t(2 * i) << 8 | uint32_t(3 * i) << 16; }
+uint32_t EntryColor(int i) {
+    return uint32_t(i) | uint32_t(2 * i) << 8 | uint32_t(3 * i) << 16;
+}
 
 bool Load(GifImage& image, const GifBuilder& gif) {
     MemoryReadStream stream(gif.Bytes());
@@ -184,13 +186,15 @@ const LoopingCase kLooping[] = {
     {"ItemTooShort", {0xFF, 11, NETSCAPE, 3, 0x01, 0x00, 0x00, 0}, false, 1},
     {"NotSubBlockOne", {0xFF, 11, NETSCAPE, 3, 0x02, 0x05, 0x00, 0}, false, 1},
     {"NoSubBlock", {0xFF, 11, NETSCAPE, 0}, false, 1},
-    {"OtherApplication", {0xFF, 11, 'A', 'N', 'I', 'M', 'E', 'X', 'T', 'S', '1', '.', '0', 3,
-                          0x01, 0x05, 0x00, 0},
-     false, 1},
+    {"OtherApplication",
+     {0xFF, 11, 'A', 'N', 'I', 'M', 'E', 'X', 'T', 'S', '1', '.', '0', 3, 0x01, 0x05, 0x00, 0},
+     false,
+     1},
     // Only as many identifier bytes as the block size names are compared.
     {"ShortBlockSize",
      {0xFF, 3, 'N', 'E', 'T', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 3, 0x01, 0x02, 0x01, 0},
-     true, 0x0102},
+     true,
+     0x0102},
 };
 #undef NETSCAPE
 
@@ -228,8 +232,8 @@ TEST(GifImageTest, PlainTextTakesThePrecedingGraphicControl) {
 TEST(GifImageTest, TwoImagesAcrossZeroBytesAndUnknownExtensions) {
     GifBuilder gif = Picture("87a");
     gif.Image(2, 2, LiteralData({1, 1, 1, 1})).Raw({0, 0, 0});
-    gif.Raw({'!', 0x99, 2, 'a', 'b', 0});  // an extension nobody knows
-    gif.GraphicControl(0x01, 0, 3);        // read even in an "87a" file
+    gif.Raw({'!', 0x99, 2, 'a', 'b', 0});                  // an extension nobody knows
+    gif.GraphicControl(0x01, 0, 3);                        // read even in an "87a" file
     gif.Image(1, 1, {1, 2, 0x8C, 0x55, 0}, 2).Raw({';'});  // minimum code size 1: damaged
     GifImage image;
     ASSERT_TRUE(Load(image, gif));

@@ -10,7 +10,7 @@ namespace tavlo::test {
 
 // Packs codes least significant bit first, the way GIF image data holds them.
 class CodePacker {
-public:
+  public:
     void Add(uint32_t code, uint32_t width) {
         for (uint32_t i = 0; i < width; ++i, ++bit_) {
             if (bit_ % 8 == 0) bytes_.push_back(0);
@@ -19,7 +19,7 @@ public:
     }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
     uint32_t bit_ = 0;
 };
@@ -38,7 +38,7 @@ inline std::vector<uint8_t> ImageData(uint8_t minCodeSize, const std::vector<uin
 
 // Builds GIF files block by block.
 class GifBuilder {
-public:
+  public:
     GifBuilder& Raw(std::initializer_list<uint8_t> bytes) {
         bytes_.insert(bytes_.end(), bytes);
         return *this;
@@ -78,7 +78,7 @@ public:
     }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
-private:
+  private:
     std::vector<uint8_t> bytes_;
 };
 

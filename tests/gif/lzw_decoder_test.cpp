@@ -109,8 +109,8 @@ TEST(LzwWidthTest, GrowsAtTableBoundariesAndStopsAtTwelve) {
         codes.Add(value, width);
         want.push_back(value);
     };
-    codes.Add(256, 9);  // clear
-    literal(9);         // first literal: no entry
+    codes.Add(256, 9);                           // clear
+    literal(9);                                  // first literal: no entry
     for (int i = 0; i < 254; ++i) literal(9);    // entries 258..511
     for (int i = 0; i < 512; ++i) literal(10);   // entries 512..1023
     for (int i = 0; i < 1024; ++i) literal(11);  // entries 1024..2047

@@ -14,10 +14,12 @@ TEST(BitmapTest, CreateRefusesWhatItCannotHold) {
         bool made;
     };
     const Case cases[] = {
-        {3, 2, 24, true},       {3, -2, 1, true},        {1, 1, 32, true},
-        {0, 2, 24, false},      {3, 0, 24, false},       {-1, 2, 24, false},
-        {3, 2, 2, false},       {3, 2, 0, false},        {3, INT32_MIN, 8, false},
-        {INT32_MAX, INT32_MAX, 32, false},               {70000, 70000, 24, false},
+        {3, 2, 24, true},          {3, -2, 1, true},
+        {1, 1, 32, true},          {0, 2, 24, false},
+        {3, 0, 24, false},         {-1, 2, 24, false},
+        {3, 2, 2, false},          {3, 2, 0, false},
+        {3, INT32_MIN, 8, false},  {INT32_MAX, INT32_MAX, 32, false},
+        {70000, 70000, 24, false},
     };
     for (const Case& c : cases) {
         Bitmap bitmap;
@@ -94,7 +96,8 @@ TEST(BitmapTest, ReadPixelsRefusesOtherLayouts) {
         info.Header.Height = c.height;
         info.Header.BitCount = c.bits;
         std::vector<uint8_t> bits(64);
-        EXPECT_FALSE(bitmap.ReadPixels(info, bits.data())) << c.width << " " << c.height << " " << c.bits;
+        EXPECT_FALSE(bitmap.ReadPixels(info, bits.data()))
+            << c.width << " " << c.height << " " << c.bits;
     }
     BitmapInfo info;
     info.Header.BitCount = 24;

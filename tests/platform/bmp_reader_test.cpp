@@ -81,8 +81,8 @@ const Bytes kBottomRow = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF};
 // Palette: 0 black, 1 red, 2 green, 3 blue, 4 white, 5 yellow. Top row is
 // 1, 2, 3 and bottom row 4, 0, 5.
 Bytes Palette(int entrySize, int count = 6) {
-    const uint8_t colours[6][3] = {{0, 0, 0},       {0, 0, 255},   {0, 255, 0},
-                                   {255, 0, 0},     {255, 255, 255}, {0, 255, 255}};
+    const uint8_t colours[6][3] = {{0, 0, 0},   {0, 0, 255},     {0, 255, 0},
+                                   {255, 0, 0}, {255, 255, 255}, {0, 255, 255}};
     Bytes table;
     for (int i = 0; i < count; ++i) {
         const uint8_t* c = colours[i % 6];
@@ -101,8 +101,8 @@ struct ReadCase {
 };
 
 BmpLayout Layout(uint32_t headerSize, int32_t height, uint16_t bits, uint32_t compression,
-             Bytes table, Bytes pixels, std::vector<uint32_t> masks = {},
-             uint32_t colorsUsed = 0) {
+                 Bytes table, Bytes pixels, std::vector<uint32_t> masks = {},
+                 uint32_t colorsUsed = 0) {
     BmpLayout layout;
     layout.headerSize = headerSize;
     layout.height = height;
@@ -122,16 +122,18 @@ const Bytes kBlackWhiteBottom = {0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 const ReadCase kReads[] = {
     // 1 bit: top 1, 0, 1 is 0xA0; bottom 0, 1, 1 is 0x60; rows padded to 4 bytes.
-    {"Info1", Layout(40, 2, 1, kBiRgb, {0, 0, 0, 0, 255, 255, 255, 0}, {0x60, 0, 0, 0, 0xA0, 0, 0, 0}),
-     1, kBlackWhiteTop, kBlackWhiteBottom},
+    {"Info1",
+     Layout(40, 2, 1, kBiRgb, {0, 0, 0, 0, 255, 255, 255, 0}, {0x60, 0, 0, 0, 0xA0, 0, 0, 0}), 1,
+     kBlackWhiteTop, kBlackWhiteBottom},
     // A short table: 6 entries named, the other ten black.
-    {"Info4ShortTable", Layout(40, 2, 4, kBiRgb, Palette(4), {0x40, 0x50, 0, 0, 0x12, 0x30, 0, 0}, {}, 6),
-     4, kTopRow, kBottomRow},
+    {"Info4ShortTable",
+     Layout(40, 2, 4, kBiRgb, Palette(4), {0x40, 0x50, 0, 0, 0x12, 0x30, 0, 0}, {}, 6), 4, kTopRow,
+     kBottomRow},
     {"Info8", Layout(40, 2, 8, kBiRgb, Palette(4, 256), {4, 0, 5, 0, 1, 2, 3, 0}), 8, kTopRow,
      kBottomRow},
     // 300 entries, as some writers store; only the first 256 can be named.
-    {"Info8LongTable", Layout(40, 2, 8, kBiRgb, Palette(4, 300), {4, 0, 5, 0, 1, 2, 3, 0}, {}, 300), 8,
-     kTopRow, kBottomRow},
+    {"Info8LongTable", Layout(40, 2, 8, kBiRgb, Palette(4, 300), {4, 0, 5, 0, 1, 2, 3, 0}, {}, 300),
+     8, kTopRow, kBottomRow},
     {"Info8TopDown", Layout(40, -2, 8, kBiRgb, Palette(4), {1, 2, 3, 0, 4, 0, 5, 0}, {}, 6), 8,
      kTopRow, kBottomRow},
     // A core header names no count; the pixel offset shows only 6 triples are there.
@@ -143,74 +145,94 @@ const ReadCase kReads[] = {
      kTopRow, kBottomRow},
     {"Os2v2ShortHeader8", Layout(16, 2, 8, kBiRgb, Palette(4), {4, 0, 5, 0, 1, 2, 3, 0}), 8,
      kTopRow, kBottomRow},
-    {"Os2v2HeaderRle8", Layout(64, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6),
+    {"Os2v2HeaderRle8",
+     Layout(64, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6),
      8, kTopRow, kBottomRow},
-    {"Core24", Layout(12, 2, 24, kBiRgb, {}, [] {
-         Bytes p = kBottomRow;
-         p.resize(12);
-         p.insert(p.end(), kTopRow.begin(), kTopRow.end());
-         p.resize(24);
-         return p;
-     }()),
+    {"Core24",
+     Layout(12, 2, 24, kBiRgb, {},
+            [] {
+                Bytes p = kBottomRow;
+                p.resize(12);
+                p.insert(p.end(), kTopRow.begin(), kTopRow.end());
+                p.resize(24);
+                return p;
+            }()),
      24, kTopRow, kBottomRow},
-    {"Info24", Layout(40, 2, 24, kBiRgb, {}, [] {
-         Bytes p = kBottomRow;
-         p.resize(12);
-         p.insert(p.end(), kTopRow.begin(), kTopRow.end());
-         p.resize(24);
-         return p;
-     }()),
+    {"Info24",
+     Layout(40, 2, 24, kBiRgb, {},
+            [] {
+                Bytes p = kBottomRow;
+                p.resize(12);
+                p.insert(p.end(), kTopRow.begin(), kTopRow.end());
+                p.resize(24);
+                return p;
+            }()),
      24, kTopRow, kBottomRow},
     // 32 bits: B, G, R and a fourth byte that is dropped.
-    {"Info32", Layout(40, 2, 32, kBiRgb, {}, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0x7F, 0, 0xFF, 0xFF, 0x7F,
-                                            0, 0, 0xFF, 0x7F, 0, 0xFF, 0, 0x7F, 0xFF, 0, 0, 0x7F}),
+    {"Info32", Layout(40, 2, 32, kBiRgb, {}, {0xFF, 0xFF, 0xFF, 0x7F, 0,    0, 0,    0x7F,
+                                              0,    0xFF, 0xFF, 0x7F, 0,    0, 0xFF, 0x7F,
+                                              0,    0xFF, 0,    0x7F, 0xFF, 0, 0,    0x7F}),
      32, kTopRow, kBottomRow},
     // 5-5-5: white 7FFF, black 0000, yellow 7FE0 / red 7C00, green 03E0, blue 001F.
-    {"Info16", Layout(40, 2, 16, kBiRgb, {}, {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0,
-                                            0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0}),
+    {"Info16",
+     Layout(40, 2, 16, kBiRgb, {},
+            {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0}),
      16, kTopRow, kBottomRow},
     // 5-6-5: white FFFF, black 0000, yellow FFE0 / red F800, green 07E0, blue 001F.
-    {"Bitfields565", Layout(40, 2, 16, kBiBitfields, {}, {0xFF, 0xFF, 0x00, 0x00, 0xE0, 0xFF, 0, 0,
-                                                        0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0},
-                          k565),
+    {"Bitfields565",
+     Layout(40, 2, 16, kBiBitfields, {},
+            {0xFF, 0xFF, 0x00, 0x00, 0xE0, 0xFF, 0, 0, 0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0},
+            k565),
      16, kTopRow, kBottomRow},
-    {"Bitfields555", Layout(40, 2, 16, kBiBitfields, {}, {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0,
-                                                        0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0},
-                          {0x7C00, 0x03E0, 0x001F}),
+    {"Bitfields555",
+     Layout(40, 2, 16, kBiBitfields, {},
+            {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0},
+            {0x7C00, 0x03E0, 0x001F}),
      16, kTopRow, kBottomRow},
     // V4 with its masks inside the header: here R, G, B, x in byte order.
-    {"V4Bitfields32", Layout(108, 2, 32, kBiBitfields, {}, {0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0,
-                                                          0xFF, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0},
-                           kRgbx),
+    {"V4Bitfields32",
+     Layout(108, 2, 32, kBiBitfields, {}, {0xFF, 0xFF, 0xFF, 0, 0, 0,    0, 0, 0xFF, 0xFF, 0,    0,
+                                           0xFF, 0,    0,    0, 0, 0xFF, 0, 0, 0,    0,    0xFF, 0},
+            kRgbx),
      32, kTopRow, kBottomRow},
-    {"V5TopDown24", Layout(124, -2, 24, kBiRgb, {}, [] {
-         Bytes p = kTopRow;
-         p.resize(12);
-         p.insert(p.end(), kBottomRow.begin(), kBottomRow.end());
-         p.resize(24);
-         return p;
-     }()),
+    {"V5TopDown24",
+     Layout(124, -2, 24, kBiRgb, {},
+            [] {
+                Bytes p = kTopRow;
+                p.resize(12);
+                p.insert(p.end(), kBottomRow.begin(), kBottomRow.end());
+                p.resize(24);
+                return p;
+            }()),
      24, kTopRow, kBottomRow},
     // Bottom row: absolute 4, 0, 5 (padded to an even count); end of line.
     // Top row: runs of one 1, one 2, one 3; end of bitmap.
-    {"Rle8", Layout(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6),
+    {"Rle8",
+     Layout(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6),
      8, kTopRow, kBottomRow},
     // A delta of two columns leaves black behind; one 5, end of line; in the
     // top row a run of two 1s and one 3; end of line, end of bitmap.
-    {"Rle8Delta", Layout(40, 2, 8, kBiRle8, Palette(4), {0, 2, 2, 0, 1, 5, 0, 0, 2, 1, 1, 3, 0, 0, 0, 1}, {}, 6),
-     8, {0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
+    {"Rle8Delta",
+     Layout(40, 2, 8, kBiRle8, Palette(4), {0, 2, 2, 0, 1, 5, 0, 0, 2, 1, 1, 3, 0, 0, 0, 1}, {}, 6),
+     8,
+     {0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0},
+     {0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
     // Each row as writers that encode the padded width give it; the pixels
     // past the third are dropped. Bottom row: absolute 4, 0, 5, 1; end of
     // line. Top row: one 1, one 2, three 3s; end of bitmap.
-    {"Rle8PastTheRowEnd", Layout(40, 2, 8, kBiRle8, Palette(4), {0, 4, 4, 0, 5, 1, 0, 0, 1, 1, 1, 2, 3, 3, 0, 1}, {}, 6),
+    {"Rle8PastTheRowEnd",
+     Layout(40, 2, 8, kBiRle8, Palette(4), {0, 4, 4, 0, 5, 1, 0, 0, 1, 1, 1, 2, 3, 3, 0, 1}, {}, 6),
      8, kTopRow, kBottomRow},
     // Bottom row: absolute 5 nibbles 4, 0, 5, 1, 1; end of line. Top row: two
     // pixels alternating 1 and 2, four 3s; end of bitmap.
-    {"Rle4PastTheRowEnd", Layout(40, 2, 4, kBiRle4, Palette(4), {0, 5, 0x40, 0x51, 0x10, 0, 0, 0, 2, 0x12, 4, 0x33, 0, 1}, {}, 6),
+    {"Rle4PastTheRowEnd",
+     Layout(40, 2, 4, kBiRle4, Palette(4),
+            {0, 5, 0x40, 0x51, 0x10, 0, 0, 0, 2, 0x12, 4, 0x33, 0, 1}, {}, 6),
      4, kTopRow, kBottomRow},
     // Bottom row: absolute 3 nibbles 4, 0, 5 in 2 bytes; end of line.
     // Top row: 2 pixels alternating 1 and 2, one pixel 3; end of bitmap.
-    {"Rle4", Layout(40, 2, 4, kBiRle4, Palette(4), {0, 3, 0x40, 0x50, 0, 0, 2, 0x12, 1, 0x30, 0, 1}, {}, 6),
+    {"Rle4",
+     Layout(40, 2, 4, kBiRle4, Palette(4), {0, 3, 0x40, 0x50, 0, 0, 2, 0x12, 1, 0x30, 0, 1}, {}, 6),
      4, kTopRow, kBottomRow},
 };
 
@@ -249,11 +271,17 @@ Bytes Changed(BmpLayout layout, void (*change)(BmpLayout&)) {
 }
 
 const BmpLayout kGood = Layout(40, 2, 8, kBiRgb, Palette(4), {4, 0, 5, 0, 1, 2, 3, 0}, {}, 6);
-const BmpLayout kGoodRle = Layout(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6);
+const BmpLayout kGoodRle =
+    Layout(40, 2, 8, kBiRle8, Palette(4), {0, 3, 4, 0, 5, 0, 0, 0, 1, 1, 1, 2, 1, 3, 0, 1}, {}, 6);
 
 const RefuseCase kRefusals[] = {
     {"Empty", {}},
-    {"Signature", [] { Bytes b = BuildBmp(kGood); b[1] = 'X'; return b; }()},
+    {"Signature",
+     [] {
+         Bytes b = BuildBmp(kGood);
+         b[1] = 'X';
+         return b;
+     }()},
     {"HeaderSize", Changed(kGood, [](BmpLayout& s) { s.headerSize = 20; })},
     {"ZeroWidth", Changed(kGood, [](BmpLayout& s) { s.width = 0; })},
     {"NegativeWidth", Changed(kGood, [](BmpLayout& s) { s.width = -3; })},
@@ -264,32 +292,45 @@ const RefuseCase kRefusals[] = {
     {"RleWithWrongDepth", Changed(kGood, [](BmpLayout& s) { s.compression = kBiRle4; })},
     {"RleTopDown", Changed(kGoodRle, [](BmpLayout& s) { s.height = -2; })},
     // OS/2 methods 3 and 4 are Huffman coding and 24-bit runs, not masks.
-    {"Os2Huffman",
-     Changed(kGood, [](BmpLayout& s) {
-         s.headerSize = 64, s.bitsPerPixel = 16, s.compression = 3, s.table = {};
-         s.pixels.resize(16);
-     })},
-    {"Os2Rle24",
-     Changed(kGood, [](BmpLayout& s) {
-         s.headerSize = 64, s.bitsPerPixel = 24, s.compression = 4, s.table = {};
-         s.pixels.resize(24);
-     })},
-    {"ScatteredMask",
-     Changed(kGood, [](BmpLayout& s) {
-         s.bitsPerPixel = 16, s.compression = kBiBitfields, s.table = {};
-         s.masks = {0x0F0F, 0x00F0, 0xF000};
-     })},
+    {"Os2Huffman", Changed(kGood,
+                           [](BmpLayout& s) {
+                               s.headerSize = 64, s.bitsPerPixel = 16, s.compression = 3,
+                               s.table = {};
+                               s.pixels.resize(16);
+                           })},
+    {"Os2Rle24", Changed(kGood,
+                         [](BmpLayout& s) {
+                             s.headerSize = 64, s.bitsPerPixel = 24, s.compression = 4,
+                             s.table = {};
+                             s.pixels.resize(24);
+                         })},
+    {"ScatteredMask", Changed(kGood,
+                              [](BmpLayout& s) {
+                                  s.bitsPerPixel = 16, s.compression = kBiBitfields, s.table = {};
+                                  s.masks = {0x0F0F, 0x00F0, 0xF000};
+                              })},
     {"OffsetIntoHeaders", Changed(kGood, [](BmpLayout& s) { s.offsetChange = -30; })},
     {"OffsetPastEnd", Changed(kGood, [](BmpLayout& s) { s.offsetChange = 1000; })},
     {"PixelsCutShort", Changed(kGood, [](BmpLayout& s) { s.pixels.resize(7); })},
-    {"TableCutShort", [] { Bytes b = BuildBmp(kGood); b.resize(14 + 40 + 10); return b; }()},
+    {"TableCutShort",
+     [] {
+         Bytes b = BuildBmp(kGood);
+         b.resize(14 + 40 + 10);
+         return b;
+     }()},
     {"HugePicture", Changed(kGood, [](BmpLayout& s) { s.width = s.height = 100000; })},
-    {"RunAfterTheLastRow", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {3, 1, 0, 0, 3, 2, 0, 0, 1, 1, 0, 1}; })},
-    {"DeltaPastTheRowEnd", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {2, 1, 0, 2, 2, 0, 0, 1}; })},
+    {"RunAfterTheLastRow",
+     Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {3, 1, 0, 0, 3, 2, 0, 0, 1, 1, 0, 1}; })},
+    {"DeltaPastTheRowEnd",
+     Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {2, 1, 0, 2, 2, 0, 0, 1}; })},
     {"DeltaLeavesPicture", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 2, 0, 3, 0, 1}; })},
-    {"LinesPastTheTop", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 0, 0, 0, 0, 0, 0, 1}; })},
+    {"LinesPastTheTop",
+     Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 0, 0, 0, 0, 0, 0, 1}; })},
     {"RunLengthsEndEarly", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {3, 1, 0, 0, 2, 1}; })},
-    {"LiteralsCutShort", Changed(kGoodRle, [](BmpLayout& s) { s.pixels = {0, 0, 0, 3, 1}; })},
+    {"LiteralsCutShort", Changed(kGoodRle,
+                                 [](BmpLayout& s) {
+                                     s.pixels = {0, 0, 0, 3, 1};
+                                 })},
 };
 
 class BmpRefuseTest : public testing::TestWithParam<RefuseCase> {};
@@ -319,9 +360,17 @@ struct ChannelCase {
 
 const ChannelCase kChannels[] = {
     // 10-10-10: red 1020 (254.25), green 3 (0.75), blue 512 (127.6).
-    {"TenBits", 32, {0x3FF00000, 0x000FFC00, 0x000003FF}, 1020u << 20 | 3u << 10 | 512u, {128, 1, 254}},
+    {"TenBits",
+     32,
+     {0x3FF00000, 0x000FFC00, 0x000003FF},
+     1020u << 20 | 3u << 10 | 512u,
+     {128, 1, 254}},
     // Red 16 bits: 0x00FF is 0.99; green and blue 8 bits as they are.
-    {"SixteenBits", 32, {0xFFFF0000, 0x0000FF00, 0x000000FF}, 0x00FFu << 16 | 0x80u << 8 | 0xFFu, {255, 128, 1}},
+    {"SixteenBits",
+     32,
+     {0xFFFF0000, 0x0000FF00, 0x000000FF},
+     0x00FFu << 16 | 0x80u << 8 | 0xFFu,
+     {255, 128, 1}},
     // 5-6-5: red 16 of 31 (131.6), green 32 of 63 (129.5), blue 1 of 31 (8.2).
     {"FiveSixFive", 16, {0xF800, 0x07E0, 0x001F}, 16u << 11 | 32u << 5 | 1u, {8, 130, 132}},
 };
@@ -353,7 +402,9 @@ INSTANTIATE_TEST_SUITE_P(Masks, BmpChannelTest, testing::ValuesIn(kChannels),
 constexpr int32_t kOddWidth = 97;
 constexpr int32_t kOddRows = 3;
 
-uint8_t OddIndex(int32_t x, int32_t y) { return uint8_t((x / 10 + y) % 6); }
+uint8_t OddIndex(int32_t x, int32_t y) {
+    return uint8_t((x / 10 + y) % 6);
+}
 
 Bytes PaddedWidthRunLengths() {
     const int32_t padded = int32_t(DibRowStride(kOddWidth, 8));

@@ -51,8 +51,8 @@ TEST(CanvasTest, CopyPixelsClipsAtEveryEdge) {
                 bool copied = bx >= 0 && bx < 3 && by >= 0 && by < 3 && sx >= 0 && sx < 4 &&
                               sy >= 0 && sy < 4;
                 uint32_t want = copied ? source.Pixel(sx, sy) : 0;
-                EXPECT_EQ(target.Pixel(x, y), want) << "case " << c.sourceX << "," << c.sourceY
-                                                    << " at " << x << "," << y;
+                EXPECT_EQ(target.Pixel(x, y), want)
+                    << "case " << c.sourceX << "," << c.sourceY << " at " << x << "," << y;
             }
         }
     }

@@ -67,7 +67,7 @@ ReplaceOutcome AsNormalUser(const std::function<ReplaceOutcome()>& replace) {
 }
 
 class FileReplaceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() / ("tavlo-replace-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
@@ -267,9 +267,9 @@ TEST_F(FileReplaceTest, KeepsExtendedAttributes) {
     // An access control list that also lets user 1234 read: version 2, then
     // entries of tag, permissions and id (little-endian).
     const std::vector<uint8_t> acl = {
-        2, 0, 0, 0,                             // version
+        2,    0, 0, 0,                          // version
         0x01, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,  // owner rw-
-        0x02, 0, 4, 0, 0xd2, 0x04, 0, 0,        // user 1234 r--
+        0x02, 0, 4, 0, 0xd2, 0x04, 0,    0,     // user 1234 r--
         0x04, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,  // group r--
         0x10, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,  // mask r--
         0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff,  // others ---

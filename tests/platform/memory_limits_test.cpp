@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class CgroupMemoryLimitTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("tavlo-cgroup-" + std::to_string(::getpid()));
         fs::create_directories(root_);

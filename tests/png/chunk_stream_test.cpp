@@ -40,7 +40,8 @@ Bytes Tiny(const std::function<void(PngFileBuilder&)>& beforeIdat = {},
     return builder.Build();
 }
 
-Bytes HeaderWith(uint32_t width, uint8_t depth, uint8_t type, uint8_t interlace, uint8_t compression) {
+Bytes HeaderWith(uint32_t width, uint8_t depth, uint8_t type, uint8_t interlace,
+                 uint8_t compression) {
     return PngFileBuilder().Ihdr(width, 1, depth, type, interlace, compression).Iend().Build();
 }
 
@@ -48,8 +49,10 @@ TEST(LoadFromStreamTest, ErrorCodesAndResults) {
     Bytes badSignature = Tiny();
     badSignature[3] ^= 0x20;
     Bytes noIend = PngFileBuilder().Ihdr(1, 1, 8, 0).Idat(kTinyGreyRows).Build();
-    Bytes hugeLength = PngFileBuilder().Ihdr(1, 1, 8, 0).Raw({0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't'}).Build();
-    Bytes bigLength = PngFileBuilder().Ihdr(1, 1, 8, 0).Raw({0xFF, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T'}).Build();
+    Bytes hugeLength =
+        PngFileBuilder().Ihdr(1, 1, 8, 0).Raw({0x7F, 0xFF, 0xFF, 0xF0, 't', 'E', 'X', 't'}).Build();
+    Bytes bigLength =
+        PngFileBuilder().Ihdr(1, 1, 8, 0).Raw({0xFF, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T'}).Build();
     Bytes shortIhdr = PngFileBuilder().Chunk("IHDR", Bytes(12, 0)).Iend().Build();
 
     struct Case {
@@ -62,7 +65,8 @@ TEST(LoadFromStreamTest, ErrorCodesAndResults) {
         {"valid", Tiny(), true, NoError},
         {"shorter than a signature", Bytes{0x89, 'P', 'N'}, false, InvalidHeader},
         {"changed signature byte", badSignature, false, InvalidHeader},
-        {"first chunk not IHDR", PngFileBuilder().Chunk("cHRM", Bytes(32, 0)).Build(), false, IhdrNotFirst},
+        {"first chunk not IHDR", PngFileBuilder().Chunk("cHRM", Bytes(32, 0)).Build(), false,
+         IhdrNotFirst},
         {"short header", shortIhdr, false, InvalidIhdr},
         {"width 65536", HeaderWith(65536, 8, 0, 0, 0), false, SizeExceedsRange},
         {"compression 1", HeaderWith(1, 8, 0, 0, 1), false, UnknownCompression},
@@ -70,12 +74,20 @@ TEST(LoadFromStreamTest, ErrorCodesAndResults) {
         {"truecolour of depth 4", HeaderWith(1, 4, 2, 0, 0), false, InvalidIhdr},
         {"colour type 1", HeaderWith(1, 8, 1, 0, 0), false, InvalidIhdr},
         {"palette of depth 16", HeaderWith(1, 16, 3, 0, 0), false, InvalidIhdr},
-        {"palette of 769 bytes", Tiny([](auto& b) { b.Chunk("PLTE", Bytes(769, 0)); }), false, InvalidPalette},
-        {"palette not a multiple of 3", Tiny([](auto& b) { b.Chunk("PLTE", Bytes(4, 0)); }), false, InvalidPalette},
-        {"transparency of 257 bytes", Tiny([](auto& b) { b.Chunk("tRNS", Bytes(257, 0)); }), false, InvalidPalette},
-        {"transparency of 257 bytes after the data", Tiny({}, [](auto& b) { b.Chunk("tRNS", Bytes(257, 0)); }), true, InvalidPalette},
-        {"second palette", Tiny([](auto& b) { b.Chunk("PLTE", Bytes(3, 0)).Chunk("PLTE", Bytes(3, 0)); }), false, UnknownCriticalChunk},
-        {"second gamma", Tiny([](auto& b) { b.Chunk("gAMA", Bytes(4, 0)).Chunk("gAMA", Bytes(4, 0)); }), false, UnknownCriticalChunk},
+        {"palette of 769 bytes", Tiny([](auto& b) { b.Chunk("PLTE", Bytes(769, 0)); }), false,
+         InvalidPalette},
+        {"palette not a multiple of 3", Tiny([](auto& b) { b.Chunk("PLTE", Bytes(4, 0)); }), false,
+         InvalidPalette},
+        {"transparency of 257 bytes", Tiny([](auto& b) { b.Chunk("tRNS", Bytes(257, 0)); }), false,
+         InvalidPalette},
+        {"transparency of 257 bytes after the data",
+         Tiny({}, [](auto& b) { b.Chunk("tRNS", Bytes(257, 0)); }), true, InvalidPalette},
+        {"second palette",
+         Tiny([](auto& b) { b.Chunk("PLTE", Bytes(3, 0)).Chunk("PLTE", Bytes(3, 0)); }), false,
+         UnknownCriticalChunk},
+        {"second gamma",
+         Tiny([](auto& b) { b.Chunk("gAMA", Bytes(4, 0)).Chunk("gAMA", Bytes(4, 0)); }), false,
+         UnknownCriticalChunk},
         {"second header", Tiny([](auto& b) { b.Ihdr(1, 1, 8, 0); }), false, UnknownCriticalChunk},
         {"no image data", PngFileBuilder().Ihdr(1, 1, 8, 0).Iend().Build(), false, NoImageData},
         {"ends after the image data", noIend, true, UnexpectedEndOfImage},
@@ -179,8 +191,8 @@ TEST(ChunkPlacementTest, DroppedSkippedAndKeptChunks) {
                      .Build();
     PngImage image;
     ASSERT_EQ(Load(image, file).error, NoError);
-    EXPECT_EQ(testing::ChunkNames(image), (std::vector<std::string>{"IHDR", "IDAT", "Abcd", "tIME", "tIME",
-                                                         "gama", "IEND"}));
+    EXPECT_EQ(testing::ChunkNames(image),
+              (std::vector<std::string>{"IHDR", "IDAT", "Abcd", "tIME", "tIME", "gama", "IEND"}));
 }
 
 TEST(CreateChunkTest, PlacementRulesOnAnEmptyAndAFullList) {
@@ -195,8 +207,8 @@ TEST(CreateChunkTest, PlacementRulesOnAnEmptyAndAFullList) {
     ASSERT_NE(create(image, "PLTE"), nullptr);
     ASSERT_NE(create(image, "gAMA"), nullptr);
     ASSERT_NE(create(image, "zzzz"), nullptr);
-    EXPECT_EQ(testing::ChunkNames(image), (std::vector<std::string>{"IHDR", "PLTE", "gAMA", "IDAT", "tRNS",
-                                                         "zzzz", "IEND"}));
+    EXPECT_EQ(testing::ChunkNames(image),
+              (std::vector<std::string>{"IHDR", "PLTE", "gAMA", "IDAT", "tRNS", "zzzz", "IEND"}));
     for (const char* refused : {"IHDR", "IEND", "IDAT", "PLTE", "gAMA", "tRNS"}) {
         EXPECT_EQ(create(image, refused), nullptr) << refused;
     }
@@ -242,13 +254,11 @@ TEST(GammaTest, TablesFromTheGammaChunk) {
         uint8_t want;
     };
     const Case cases[] = {
-        {{0x00, 0x00, 0xB1, 0x8F}, 1, 1},     // 45455: identity
-        {{0x00, 0x00, 0xB1, 0x8F}, 128, 128},
-        {{0x00, 0x01, 0x86, 0xA0}, 1, 21},    // 100000
-        {{0x00, 0x01, 0x86, 0xA0}, 254, 255},
-        {{0x00, 0x01, 0x86, 0xA0}, 255, 255},
-        {{0x00, 0x00, 0x00, 0x00}, 100, 100}, // 0 leaves the tables alone
-        {{0x00, 0x01, 0x86}, 100, 100},       // damaged: identity, not gamma 1
+        {{0x00, 0x00, 0xB1, 0x8F}, 1, 1},                                         // 45455: identity
+        {{0x00, 0x00, 0xB1, 0x8F}, 128, 128}, {{0x00, 0x01, 0x86, 0xA0}, 1, 21},  // 100000
+        {{0x00, 0x01, 0x86, 0xA0}, 254, 255}, {{0x00, 0x01, 0x86, 0xA0}, 255, 255},
+        {{0x00, 0x00, 0x00, 0x00}, 100, 100},  // 0 leaves the tables alone
+        {{0x00, 0x01, 0x86}, 100, 100},        // damaged: identity, not gamma 1
     };
     for (const Case& c : cases) {
         PngImage image;
@@ -264,9 +274,15 @@ TEST(TransparencyTest, KindAndSingleTransparent) {
         int kind;
     };
     const Case cases[] = {
-        {0, {}, 0},          {0, {0, 5}, 1},      {2, {0, 1, 0, 2, 0, 3}, 1},
-        {3, {}, 0},          {3, {0, 255, 255}, 1}, {3, {0, 128}, 2},
-        {3, {255, 255}, 2},  {4, {}, 2},          {6, {}, 2},
+        {0, {}, 0},
+        {0, {0, 5}, 1},
+        {2, {0, 1, 0, 2, 0, 3}, 1},
+        {3, {}, 0},
+        {3, {0, 255, 255}, 1},
+        {3, {0, 128}, 2},
+        {3, {255, 255}, 2},
+        {4, {}, 2},
+        {6, {}, 2},
     };
     for (const Case& c : cases) {
         PngFileBuilder builder;

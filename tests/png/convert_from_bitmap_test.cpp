@@ -21,7 +21,8 @@ Bitmap Picture(uint16_t bitsPerPixel, int32_t height = 2) {
     Bitmap bitmap;
     EXPECT_TRUE(bitmap.Create(3, height, bitsPerPixel));
     for (size_t i = 0; i < bitmap.Stride() * 2; ++i) bitmap.Bits()[i] = 0x5A;
-    for (int i = 0; i < 256; ++i) bitmap.Colors()[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    for (int i = 0; i < 256; ++i)
+        bitmap.Colors()[size_t(i)] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
     return bitmap;
 }
 
@@ -72,8 +73,9 @@ TEST_P(ConvertFromBitmapTest, DepthChoosesPaletteOrTruecolour) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, ConvertFromBitmapTest,
                          ::testing::Values(ConversionCase{1, 3, 1, 2}, ConversionCase{4, 3, 4, 16},
-                                         ConversionCase{8, 3, 8, 256}, ConversionCase{16, 2, 8, 0},
-                                         ConversionCase{24, 2, 8, 0}, ConversionCase{32, 2, 8, 0}));
+                                           ConversionCase{8, 3, 8, 256},
+                                           ConversionCase{16, 2, 8, 0}, ConversionCase{24, 2, 8, 0},
+                                           ConversionCase{32, 2, 8, 0}));
 
 TEST(ConvertFromBitmapPixelsTest, ThirtyTwoBitsLoseAlpha) {
     Bitmap bitmap;

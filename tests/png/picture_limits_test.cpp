@@ -87,13 +87,13 @@ TEST_P(HugePictureTest, IsRefusedOrFailsWithoutTouchingIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, HugePictureTest,
-    ::testing::Values(
-        HugeCase{"RgbaOfTheLargestSize", 65535, 65535, 8, 6, 0, true},
-        HugeCase{"SixteenBitRgbOfTheLargestSize", 65535, 65535, 16, 2, 1, true},
-        HugeCase{"ColourJustOverTheLimit", 65535, kRowsAtTheLimit + 1, 8, 2, 0, true},
-        HugeCase{"ColourAtTheLimit", 65535, kRowsAtTheLimit, 8, 2, 0, false},
-        HugeCase{"InterlacedColourAtTheLimit", 65535, kRowsAtTheLimit, 8, 2, 1, false},
-        HugeCase{"OneBitPaletteOfTheLargestSize", 65535, 65535, 1, 3, 0, false}),
+    ::testing::Values(HugeCase{"RgbaOfTheLargestSize", 65535, 65535, 8, 6, 0, true},
+                      HugeCase{"SixteenBitRgbOfTheLargestSize", 65535, 65535, 16, 2, 1, true},
+                      HugeCase{"ColourJustOverTheLimit", 65535, kRowsAtTheLimit + 1, 8, 2, 0, true},
+                      HugeCase{"ColourAtTheLimit", 65535, kRowsAtTheLimit, 8, 2, 0, false},
+                      HugeCase{"InterlacedColourAtTheLimit", 65535, kRowsAtTheLimit, 8, 2, 1,
+                               false},
+                      HugeCase{"OneBitPaletteOfTheLargestSize", 65535, 65535, 1, 3, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -26,7 +26,7 @@ inline void AppendBigEndian32(Bytes& out, uint32_t value) {
 }
 
 class PngFileBuilder {
-public:
+  public:
     PngFileBuilder() : bytes_(PngSignature, PngSignature + 8) {}
 
     PngFileBuilder& Chunk(const std::string& name, const Bytes& data, bool correctCrc = true) {
@@ -68,7 +68,7 @@ public:
         return out;
     }
 
-private:
+  private:
     Bytes bytes_;
 };
 

@@ -60,7 +60,8 @@ TEST(PngImageTest, RowGeometryBytesPerPixel) {
         uint8_t colourType, depth;
         uint32_t want;
     };
-    const Case cases[] = {{3, 1, 1}, {3, 8, 1}, {0, 16, 2}, {0, 4, 1}, {2, 16, 6}, {6, 16, 8}, {4, 8, 2}};
+    const Case cases[] = {{3, 1, 1},  {3, 8, 1},  {0, 16, 2}, {0, 4, 1},
+                          {2, 16, 6}, {6, 16, 8}, {4, 8, 2}};
     for (const Case& c : cases) {
         PngImage image;
         Bytes file = PngFileBuilder().Ihdr(4, 1, c.depth, c.colourType).Build();
@@ -68,7 +69,8 @@ TEST(PngImageTest, RowGeometryBytesPerPixel) {
         image.LoadFromStream(stream);
         uint32_t rowBytes = 0, bytesPerPixel = 0;
         image.RowGeometry(rowBytes, bytesPerPixel);
-        EXPECT_EQ(bytesPerPixel, c.want) << "type " << int(c.colourType) << " depth " << int(c.depth);
+        EXPECT_EQ(bytesPerPixel, c.want)
+            << "type " << int(c.colourType) << " depth " << int(c.depth);
     }
 }
 
@@ -81,7 +83,7 @@ TEST(PngImageTest, ImageBufferLayout) {
         bool alpha;
     };
     const Case cases[] = {
-        {1, 8, 2, 24, 4, false}, {3, 1, 0, 1, 4, false}, {33, 1, 0, 1, 8, false},
+        {1, 8, 2, 24, 4, false},  {3, 1, 0, 1, 4, false}, {33, 1, 0, 1, 8, false},
         {5, 16, 6, 24, 16, true}, {5, 2, 0, 4, 4, false}, {5, 8, 4, 8, 8, true},
     };
     for (const Case& c : cases) {

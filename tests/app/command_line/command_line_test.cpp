@@ -32,7 +32,8 @@ TEST(CommandLineTest, AutoModeNeedsAPathAndAnExactSwitch) {
 }
 
 TEST(CommandLineTest, HelpAndVersionAreAnsweredOnlyWhenAlone) {
-    const std::string usage = "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)\n";
+    const std::string usage =
+        "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)\n";
     struct Case {
         std::vector<std::string> arguments;
         std::optional<std::string> want;

@@ -28,8 +28,8 @@ Bytes ReadFile(const fs::path& path) {
 }
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // A 16 x 16 palette picture with ancillary chunks, stored interlaced.
@@ -59,7 +59,7 @@ Bytes PalettePicture() {
 }
 
 class AutoOptimizeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() / ("tavlo-auto-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
@@ -96,7 +96,8 @@ TEST_F(AutoOptimizeTest, RewritesThePictureStrippedAndNonInterlaced) {
     ASSERT_EQ(after.ErrorCode, NoError);
     const IhdrChunk& a = *before.Header();
     const IhdrChunk& b = *after.Header();
-    EXPECT_EQ(Bytes(a.Bits, a.Bits + a.RowStride * a.Height), Bytes(b.Bits, b.Bits + b.RowStride * b.Height));
+    EXPECT_EQ(Bytes(a.Bits, a.Bits + a.RowStride * a.Height),
+              Bytes(b.Bits, b.Bits + b.RowStride * b.Height));
 }
 
 TEST_F(AutoOptimizeTest, RefusalsLeaveFilesUntouched) {
@@ -140,13 +141,16 @@ Bytes Rows(int bytesPerPixel, uint8_t (*byteAt)(int x, int y, int k)) {
     return rows;
 }
 
-Bytes Gama(uint32_t value) { return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)}; }
+Bytes Gama(uint32_t value) {
+    return {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+}
 
 Bytes ColourPicture(const Bytes& gama = {}) {
     PngFileBuilder builder;
     builder.Ihdr(16, 16, 8, 2);
     if (!gama.empty()) builder.Chunk("gAMA", gama);
-    return builder.Idat(Rows(3, [](int x, int y, int k) { return uint8_t(x * 16 + y * 3 + k * 50); }))
+    return builder
+        .Idat(Rows(3, [](int x, int y, int k) { return uint8_t(x * 16 + y * 3 + k * 50); }))
         .Chunk("tEXt", {'k', 0, 'v'})
         .Iend()
         .Build();
@@ -154,7 +158,12 @@ Bytes ColourPicture(const Bytes& gama = {}) {
 
 Bytes Grey16Picture() {
     const Bytes rows = Rows(2, [](int x, int y, int k) { return uint8_t(k ? x : x * 16 + y); });
-    return PngFileBuilder().Ihdr(16, 16, 16, 0).Idat(rows).Chunk("tEXt", {'k', 0, 'v'}).Iend().Build();
+    return PngFileBuilder()
+        .Ihdr(16, 16, 16, 0)
+        .Idat(rows)
+        .Chunk("tEXt", {'k', 0, 'v'})
+        .Iend()
+        .Build();
 }
 
 // The picture with one bit of its image data flipped (its CRC left as it
@@ -184,10 +193,10 @@ TEST_F(AutoOptimizeTest, LeavesEveryFileItCannotRewriteFaithfully) {
     };
     const Case cases[] = {
         {"one flipped bit in the image data", flipped, AutoResult::Failed, "is damaged"},
-        {"height 0", PngFileBuilder().Ihdr(16, 0, 8, 0).Idat({0, 1}).Iend().Build(), AutoResult::Failed,
-         "is damaged (Invalid IHDR)"},
-        {"16-bit samples with low bytes of their own", Grey16Picture(), AutoResult::PictureWouldChange,
-         "16 bits"},
+        {"height 0", PngFileBuilder().Ihdr(16, 0, 8, 0).Idat({0, 1}).Iend().Build(),
+         AutoResult::Failed, "is damaged (Invalid IHDR)"},
+        {"16-bit samples with low bytes of their own", Grey16Picture(),
+         AutoResult::PictureWouldChange, "16 bits"},
         {"gamma 1.0", ColourPicture(Gama(100000)), AutoResult::PictureWouldChange, "gamma"},
         {"gamma value 1", ColourPicture(Gama(1)), AutoResult::PictureWouldChange, "gamma"},
     };
@@ -197,7 +206,8 @@ TEST_F(AutoOptimizeTest, LeavesEveryFileItCannotRewriteFaithfully) {
         WriteFile(path, c.content);
         EXPECT_EQ(Run(path), c.want) << c.name;
         ASSERT_EQ(messages_.size(), 1u) << c.name;
-        EXPECT_NE(messages_[0].find(c.message), std::string::npos) << c.name << ": " << messages_[0];
+        EXPECT_NE(messages_[0].find(c.message), std::string::npos)
+            << c.name << ": " << messages_[0];
         EXPECT_NE(messages_[0].find("the file was not changed"), std::string::npos) << c.name;
         EXPECT_EQ(ReadFile(path), c.content) << c.name;
     }
@@ -232,7 +242,8 @@ TEST_F(AutoOptimizeTest, RewritesOnlyWhatStaysTheSamePictureAndGetsSmaller) {
 // exactly its picture, or left byte for byte as it was.
 TEST_F(AutoOptimizeTest, NeverChangesAPictureOfTheCorpora) {
     std::vector<fs::path> files;
-    for (const fs::path& folder : {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
+    for (const fs::path& folder :
+         {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
         if (!fs::exists(folder)) continue;
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (entry.path().extension() == ".png") files.push_back(entry.path());

@@ -55,7 +55,8 @@ TEST(StripChunksTest, KeepsCriticalChunksAndTransparencyInOrder) {
                     .Iend()
                     .Build());
     StripChunks(image);
-    EXPECT_EQ(testing::ChunkNames(image), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "tRNS", "IEND"}));
+    EXPECT_EQ(testing::ChunkNames(image),
+              (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "tRNS", "IEND"}));
     PngImage empty;
     StripChunks(empty);
     EXPECT_TRUE(empty.Chunks.empty());

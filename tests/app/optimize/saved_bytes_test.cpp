@@ -24,7 +24,7 @@ const fs::path kDigestFile = fs::path(TAVLO_TEST_DATA_DIR) / "saved_bytes_digest
 
 // FNV-1a over every byte written: changes to any byte show.
 class DigestStream : public Stream {
-public:
+  public:
     size_t Read(void*, size_t) override { return 0; }
     void Write(const void* buffer, size_t count) override {
         const auto* bytes = static_cast<const uint8_t*>(buffer);
@@ -36,7 +36,7 @@ public:
     uint64_t Size() const override { return size_; }
     uint64_t Digest() const { return digest_; }
 
-private:
+  private:
     uint64_t digest_ = 0xCBF29CE484222325ull;
     uint64_t size_ = 0;
 };
@@ -53,7 +53,8 @@ void DigestWindowSaves(const fs::path& path, DigestStream& digest) {
     MoveImageDataBeforeLast(image);
     for (uint8_t interlace : {0, 1}) {
         for (uint8_t level : {0, 1, 6, 9}) {
-            for (FilterSet filters : {FilterSet(0), kFilterSub, FilterSet(kFilterUp | kFilterPaeth), FilterSet(30)}) {
+            for (FilterSet filters :
+                 {FilterSet(0), kFilterSub, FilterSet(kFilterUp | kFilterPaeth), FilterSet(30)}) {
                 image.InterlaceMethod = interlace;
                 image.CompressionLevel = level;
                 image.Filters = filters;
@@ -77,7 +78,8 @@ void DigestAutomaticMode(const fs::path& path, DigestStream& digest) {
 
 std::map<std::string, uint64_t> CurrentDigests() {
     std::map<std::string, uint64_t> digests;
-    for (const fs::path& folder : {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
+    for (const fs::path& folder :
+         {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
         if (!fs::exists(folder)) continue;
         const std::string corpus = folder == fs::path(TAVLO_PNGSUITE_DIR) ? "PngSuite/" : "own/";
         for (const auto& entry : fs::directory_iterator(folder)) {

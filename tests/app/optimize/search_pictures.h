@@ -35,14 +35,10 @@ struct PictureCase {
 
 inline uint32_t SamplesPerPixel(uint8_t colourType) {
     switch (colourType) {
-        case 2:
-            return 3;
-        case 4:
-            return 2;
-        case 6:
-            return 4;
-        default:
-            return 1;
+        case 2: return 3;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 1;
     }
 }
 
@@ -68,18 +64,12 @@ class PatternMaker {
         switch (pattern_) {
             case Pattern::Mixed:
                 return (x / 11 + y / 5) % 3 == 0 ? Noise(256) : uint8_t(x * 3 + y * 2);
-            case Pattern::Noise:
-                return Noise(256);
-            case Pattern::Ramp:
-                return uint8_t(x * 5);
-            case Pattern::Stripes:
-                return uint8_t((x * 37) ^ (x >> 3) * 11);
-            case Pattern::Flat:
-                return 0x5A;
-            case Pattern::Dither:
-                return uint8_t(Noise(4) * 0x11);
-            case Pattern::FourBands:
-                return BandByte(x, y, left);
+            case Pattern::Noise: return Noise(256);
+            case Pattern::Ramp: return uint8_t(x * 5);
+            case Pattern::Stripes: return uint8_t((x * 37) ^ (x >> 3) * 11);
+            case Pattern::Flat: return 0x5A;
+            case Pattern::Dither: return uint8_t(Noise(4) * 0x11);
+            case Pattern::FourBands: return BandByte(x, y, left);
         }
         return 0;
     }
@@ -87,14 +77,10 @@ class PatternMaker {
     // Bands of four rows that suit Sub, Up, Paeth and Average in turn.
     uint8_t BandByte(uint32_t x, uint32_t y, uint8_t left) {
         switch (y / 4 % 4) {
-            case 0:
-                return uint8_t(x * slope_ + Noise(3));
-            case 1:
-                return walk_[x] = uint8_t(walk_[x] + Noise(3) - 1);
-            case 2:
-                return uint8_t((x + y) * 3 + Noise(3));
-            default:
-                return uint8_t((left + above_[x]) / 2 + Noise(3));
+            case 0: return uint8_t(x * slope_ + Noise(3));
+            case 1: return walk_[x] = uint8_t(walk_[x] + Noise(3) - 1);
+            case 2: return uint8_t((x + y) * 3 + Noise(3));
+            default: return uint8_t((left + above_[x]) / 2 + Noise(3));
         }
     }
 

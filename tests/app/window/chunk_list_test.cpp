@@ -14,10 +14,12 @@ using namespace tavlo::testing;
 
 namespace {
 
-const std::vector<std::string> kAllKinds = {"IHDR", "gAMA", "PLTE", "tRNS", "tEXt", "tEXt",
-                                            "abCd", "IDAT", "tIME", "IEND"};
+const std::vector<std::string> kAllKinds = {"IHDR", "gAMA", "PLTE", "tRNS", "tEXt",
+                                            "tEXt", "abCd", "IDAT", "tIME", "IEND"};
 
-QPoint ItemCentre(QListWidget* list, int row) { return list->visualItemRect(list->item(row)).center(); }
+QPoint ItemCentre(QListWidget* list, int row) {
+    return list->visualItemRect(list->item(row)).center();
+}
 
 void ClickItem(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ItemCentre(list, row));
@@ -29,14 +31,16 @@ void DoubleClickItem(QListWidget* list, int row, Qt::MouseButton button = Qt::Le
     QTest::mouseDClick(list->viewport(), button, {}, ItemCentre(list, row));
 }
 
-int RowOf(QWidget& form, const QString& name) { return int(ListedChunks(form).indexOf(name)); }
+int RowOf(QWidget& form, const QString& name) {
+    return int(ListedChunks(form).indexOf(name));
+}
 
 }  // namespace
 
 class ChunkListTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void DeleteIsOfferedOnlyForRemovableChunks();
@@ -45,7 +49,7 @@ private slots:
     void DeleteRunsAutoTest();
     void LoadingLeavesNoSelection();
 
-private:
+  private:
     QTemporaryDir dir_;
     FakeDialogs dialogs_;
     std::unique_ptr<MainForm> form_;
@@ -60,7 +64,9 @@ void ChunkListTest::init() {
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
 }
 
-void ChunkListTest::cleanup() { form_.reset(); }
+void ChunkListTest::cleanup() {
+    form_.reset();
+}
 
 void ChunkListTest::DeleteIsOfferedOnlyForRemovableChunks() {
     QCOMPARE(ListedChunks(*form_), ImageChunks(*form_));
@@ -119,7 +125,8 @@ void ChunkListTest::DeleteRunsAutoTest() {
 void ChunkListTest::LoadingLeavesNoSelection() {
     ClickItem(List(), RowOf(*form_, "tEXt"));
     QVERIFY(DeleteButton()->isEnabled());
-    form_->LoadImage(WriteFile(dir_, "other.png", TestPng({"IHDR", "tEXt", "IDAT", "IEND"}, 2, 2, 8, 0)));
+    form_->LoadImage(
+        WriteFile(dir_, "other.png", TestPng({"IHDR", "tEXt", "IDAT", "IEND"}, 2, 2, 8, 0)));
     QCOMPARE(List()->selectedItems().size(), 0);
     DeleteButton()->click();
     QCOMPARE(ImageChunks(*form_), QStringList({"IHDR", "tEXt", "IDAT", "IEND"}));

@@ -54,7 +54,7 @@ QStringList ListedNames(QFileDialog& dialog) {
 class DialogsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void MessageBoxesUseTheWindowFont_data();
     void MessageBoxesUseTheWindowFont();
     void QuestionAnswersYesOrNo_data();

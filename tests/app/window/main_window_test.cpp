@@ -25,10 +25,10 @@ namespace {
 [[maybe_unused]] const bool kNoMadeUpBold = qputenv("QT_NO_SYNTHESIZED_BOLD", "1");
 
 const char* const kImageControls[] = {
-    "FiltersGroup",   "UpCheck",     "SubCheck",      "AverageCheck", "PaethCheck",
-    "LevelGroup",     "LevelBar",    "LevelEdit",     "InterlaceGroup", "NoInterlaceRadio",
-    "Adam7Radio",     "ChunksGroup", "ChunkList",     "SaveButton",   "SaveAsButton",
-    "TestButton",     "AutoCheck",   "OptimizeButton"};
+    "FiltersGroup", "UpCheck",     "SubCheck",      "AverageCheck",   "PaethCheck",
+    "LevelGroup",   "LevelBar",    "LevelEdit",     "InterlaceGroup", "NoInterlaceRadio",
+    "Adam7Radio",   "ChunksGroup", "ChunkList",     "SaveButton",     "SaveAsButton",
+    "TestButton",   "AutoCheck",   "OptimizeButton"};
 const char* const kAlwaysEnabled[] = {"OpenButton", "MailButton", "HelpButton"};
 
 }  // namespace
@@ -36,7 +36,7 @@ const char* const kAlwaysEnabled[] = {"OpenButton", "MailButton", "HelpButton"};
 class MainWindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void ControlsHaveTheirPlacesAndCaptions_data();
     void ControlsHaveTheirPlacesAndCaptions();
     void StartsWithOnlyOpenMailAndHelpUsable();
@@ -115,7 +115,8 @@ void MainWindowTest::ControlsHaveTheirPlacesAndCaptions() {
 void MainWindowTest::StartsWithOnlyOpenMailAndHelpUsable() {
     FakeDialogs dialogs;
     auto form = MakeForm(dialogs);
-    for (const char* name : kImageControls) QVERIFY2(!Find<QWidget>(*form, name)->isEnabled(), name);
+    for (const char* name : kImageControls)
+        QVERIFY2(!Find<QWidget>(*form, name)->isEnabled(), name);
     QVERIFY(!Find<QWidget>(*form, "DeleteButton")->isEnabled());
     for (const char* name : kAlwaysEnabled) QVERIFY2(Find<QWidget>(*form, name)->isEnabled(), name);
     QVERIFY(Find<QRadioButton>(*form, "NoInterlaceRadio")->isChecked());
@@ -148,12 +149,13 @@ void MainWindowTest::WindowGeometryAndResizing() {
 void MainWindowTest::TabVisitsTheControlsInTheirOrder() {
     FakeDialogs dialogs;
     QTemporaryDir dir;
-    auto form = MakeForm(dialogs, {WriteFile(dir, "a.png", TestPng({"IHDR", "PLTE", "IDAT", "IEND"}))});
+    auto form =
+        MakeForm(dialogs, {WriteFile(dir, "a.png", TestPng({"IHDR", "PLTE", "IDAT", "IEND"}))});
     Find<QWidget>(*form, "DeleteButton")->setEnabled(true);
-    const QStringList want = {"HelpButton",   "OpenButton",  "SaveButton",       "MailButton",
-                              "SaveAsButton", "OptimizeButton", "TestButton",    "AutoCheck",
-                              "UpCheck",      "SubCheck",    "AverageCheck",     "PaethCheck",
-                              "LevelEdit",    "NoInterlaceRadio", "ChunkList",   "DeleteButton",
+    const QStringList want = {"HelpButton",   "OpenButton",       "SaveButton",   "MailButton",
+                              "SaveAsButton", "OptimizeButton",   "TestButton",   "AutoCheck",
+                              "UpCheck",      "SubCheck",         "AverageCheck", "PaethCheck",
+                              "LevelEdit",    "NoInterlaceRadio", "ChunkList",    "DeleteButton",
                               "ImageScroller"};
     QStringList have;
     QWidget* widget = form.get();
@@ -176,7 +178,8 @@ void MainWindowTest::EnableImageControlsTouchesExactlyItsControls() {
         for (const char* name : kImageControls) {
             QVERIFY2(Find<QWidget>(*form, name)->isEnabled() == enabled, name);
         }
-        for (const char* name : kAlwaysEnabled) QVERIFY2(Find<QWidget>(*form, name)->isEnabled(), name);
+        for (const char* name : kAlwaysEnabled)
+            QVERIFY2(Find<QWidget>(*form, name)->isEnabled(), name);
         QVERIFY(!Find<QWidget>(*form, "DeleteButton")->isEnabled());
     }
 }
@@ -204,7 +207,8 @@ void MainWindowTest::AltWithTheUnderlinedLetterReachesTheControl() {
     QFETCH(QString, control);
     FakeDialogs dialogs;
     QTemporaryDir dir;
-    auto form = MakeForm(dialogs, {WriteFile(dir, "a.png", TestPng({"IHDR", "PLTE", "IDAT", "IEND"}))});
+    auto form =
+        MakeForm(dialogs, {WriteFile(dir, "a.png", TestPng({"IHDR", "PLTE", "IDAT", "IEND"}))});
     Find<QWidget>(*form, "DeleteButton")->setEnabled(true);
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -302,7 +306,8 @@ void MainWindowTest::ImageViewShowsWhenItHasTheFocus() {
     const QImage unfocused = view->grab().toImage();
     QVERIFY(!view->ShowsFocusMark());
     // Backwards from the Open button, past the start of the chain, to the view at its end.
-    for (int step = 0; step < 2; ++step) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    for (int step = 0; step < 2; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QVERIFY(view->hasFocus());
     QVERIFY(view->ShowsFocusMark());
     const QImage focused = view->grab().toImage();

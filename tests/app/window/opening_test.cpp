@@ -16,7 +16,9 @@ using namespace tavlo::testing;
 
 namespace {
 
-QString LabelText(QWidget& form, const char* name) { return Find<QLabel>(form, name)->text(); }
+QString LabelText(QWidget& form, const char* name) {
+    return Find<QLabel>(form, name)->text();
+}
 
 QStringList Labels(QWidget& form) {
     return {LabelText(form, "FileLabel"), LabelText(form, "PropertiesLabel"),
@@ -40,7 +42,7 @@ QRgb TilePixel(int x, int y) {
 class OpeningTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void OpensFromTheCommandLine_data();
     void OpensFromTheCommandLine();
     void ImageDataMovesBeforeTheLastChunk_data();
@@ -60,18 +62,28 @@ void OpeningTest::OpensFromTheCommandLine_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("properties");
     QTest::addColumn<QString>("saveName");
-    auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
-    QTest::newRow("8-bit palette PNG") << "image.png" << bytes(TestPng({"IHDR", "PLTE", "IDAT", "IEND"}, 100, 50))
-                                       << "Properties: 100x50x8b" << "image.png";
-    QTest::newRow("16-bit RGBA PNG") << "deep.png" << bytes(TestPng({"IHDR", "IDAT", "IEND"}, 2, 3, 16, 6))
-                                     << "Properties: 2x3x64b" << "deep.png";
-    QTest::newRow("2-bit grey PNG") << "grey" << bytes(TestPng({"IHDR", "IDAT", "IEND"}, 5, 1, 2, 0))
-                                    << "Properties: 5x1x2b" << "grey.png";
-    QTest::newRow("GIF") << "photo.gif" << bytes(TestGif(3, 2)) << "Properties: 3x2x24b" << "photo.png";
-    QTest::newRow("BMP, extension in capitals") << "picture.BMP" << bytes(TestBmp(4, 3))
-                                                << "Properties: 4x3x24b" << "picture.png";
-    QTest::newRow("PNG named .png.bmp is a BMP") << "picture.png.bmp" << bytes(TestBmp(2, 2))
-                                                 << "Properties: 2x2x24b" << "picture.png.png";
+    auto bytes = [](const Bytes& b) {
+        return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+    };
+    QTest::newRow("8-bit palette PNG")
+        << "image.png" << bytes(TestPng({"IHDR", "PLTE", "IDAT", "IEND"}, 100, 50))
+        << "Properties: 100x50x8b"
+        << "image.png";
+    QTest::newRow("16-bit RGBA PNG")
+        << "deep.png" << bytes(TestPng({"IHDR", "IDAT", "IEND"}, 2, 3, 16, 6))
+        << "Properties: 2x3x64b"
+        << "deep.png";
+    QTest::newRow("2-bit grey PNG")
+        << "grey" << bytes(TestPng({"IHDR", "IDAT", "IEND"}, 5, 1, 2, 0)) << "Properties: 5x1x2b"
+        << "grey.png";
+    QTest::newRow("GIF") << "photo.gif" << bytes(TestGif(3, 2)) << "Properties: 3x2x24b"
+                         << "photo.png";
+    QTest::newRow("BMP, extension in capitals")
+        << "picture.BMP" << bytes(TestBmp(4, 3)) << "Properties: 4x3x24b"
+        << "picture.png";
+    QTest::newRow("PNG named .png.bmp is a BMP")
+        << "picture.png.bmp" << bytes(TestBmp(2, 2)) << "Properties: 2x2x24b"
+        << "picture.png.png";
 }
 
 void OpeningTest::OpensFromTheCommandLine() {
@@ -83,13 +95,16 @@ void OpeningTest::OpensFromTheCommandLine() {
     QString path = WriteFile(dir, name, Bytes(bytes.begin(), bytes.end()));
     FakeDialogs dialogs;
     auto form = MakeForm(dialogs, {path});
-    QVERIFY2(dialogs.Messages.empty(), qPrintable(dialogs.Messages.empty() ? "" : dialogs.Messages[0].Text));
+    QVERIFY2(dialogs.Messages.empty(),
+             qPrintable(dialogs.Messages.empty() ? "" : dialogs.Messages[0].Text));
     QCOMPARE(LabelText(*form, "FileLabel"), "File: " + AbbreviatePath(path));
     QCOMPARE(LabelText(*form, "PropertiesLabel"), properties);
-    QCOMPARE(LabelText(*form, "OriginalSizeLabel"), QString("Original file size: %1 bytes").arg(bytes.size()));
+    QCOMPARE(LabelText(*form, "OriginalSizeLabel"),
+             QString("Original file size: %1 bytes").arg(bytes.size()));
     QCOMPARE(LabelText(*form, "NewSizeLabel"), QString());
     QCOMPARE(form->CurrentFileName(), dir.filePath(saveName));
-    QCOMPARE(Find<QWidget>(*form, "ImagePanel")->size(), QSize(int(form->Image().Width()), int(form->Image().Height())));
+    QCOMPARE(Find<QWidget>(*form, "ImagePanel")->size(),
+             QSize(int(form->Image().Width()), int(form->Image().Height())));
     QVERIFY(Find<QWidget>(*form, "SaveButton")->isEnabled());
     QCOMPARE(ListedChunks(*form), ImageChunks(*form));
     QCOMPARE(ListedChunks(*form).first(), QString("IHDR"));
@@ -120,22 +135,29 @@ void OpeningTest::FailedLoadChangesNothing_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
-    auto bytes = [](const Bytes& b) { return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size())); };
+    auto bytes = [](const Bytes& b) {
+        return QByteArray(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
+    };
     Bytes png = TestPng({"IHDR", "PLTE", "IDAT", "IEND"});
     Bytes cut(png.begin(), png.end() - 12);  // without the end chunk
-    QTest::newRow("no extension") << "readme" << QByteArray("just text") << "PNG Error: Invalid header.";
-    QTest::newRow("JPEG") << "photo.jpg" << QByteArray("\xFF\xD8\xFF\xE0") << "PNG Error: Invalid header.";
+    QTest::newRow("no extension") << "readme" << QByteArray("just text")
+                                  << "PNG Error: Invalid header.";
+    QTest::newRow("JPEG") << "photo.jpg" << QByteArray("\xFF\xD8\xFF\xE0")
+                          << "PNG Error: Invalid header.";
     QTest::newRow("cut PNG") << "cut.png" << bytes(cut) << "PNG Error: Unexpected end of image.";
     // GIF and BMP files have no PNG error code; the message names the file (FILE below).
-    QTest::newRow("PNG named .gif") << "picture.gif" << bytes(png) << "FILE is not a GIF image that Tavlo can read.";
-    QTest::newRow("GIF without frames") << "empty.gif" << bytes(TestGif(3, 2, 0))
-                                        << "FILE is not a GIF image that Tavlo can read.";
-    QTest::newRow("GIF with an empty frame") << "zero.GIF" << bytes(TestGif(0, 2))
-                                             << "FILE is not a GIF image that Tavlo can read.";
-    QTest::newRow("damaged BMP") << "bad.bmp" << QByteArray("BM not really") << "FILE is not a BMP image that Tavlo can read.";
-    QTest::newRow("text named .bmp") << "notes.bmp" << QByteArray("just text") << "FILE is not a BMP image that Tavlo can read.";
-    QTest::newRow("BMP without pixels") << "none.Bmp" << bytes(TestBmp(0, 0))
-                                        << "FILE is not a BMP image that Tavlo can read.";
+    QTest::newRow("PNG named .gif")
+        << "picture.gif" << bytes(png) << "FILE is not a GIF image that Tavlo can read.";
+    QTest::newRow("GIF without frames")
+        << "empty.gif" << bytes(TestGif(3, 2, 0)) << "FILE is not a GIF image that Tavlo can read.";
+    QTest::newRow("GIF with an empty frame")
+        << "zero.GIF" << bytes(TestGif(0, 2)) << "FILE is not a GIF image that Tavlo can read.";
+    QTest::newRow("damaged BMP") << "bad.bmp" << QByteArray("BM not really")
+                                 << "FILE is not a BMP image that Tavlo can read.";
+    QTest::newRow("text named .bmp")
+        << "notes.bmp" << QByteArray("just text") << "FILE is not a BMP image that Tavlo can read.";
+    QTest::newRow("BMP without pixels")
+        << "none.Bmp" << bytes(TestBmp(0, 0)) << "FILE is not a BMP image that Tavlo can read.";
 }
 
 void OpeningTest::FailedLoadChangesNothing() {
@@ -144,7 +166,8 @@ void OpeningTest::FailedLoadChangesNothing() {
     QFETCH(QString, message);
     QTemporaryDir dir;
     FakeDialogs dialogs;
-    QString good = WriteFile(dir, "good.png", TestPng({"IHDR", "PLTE", "tEXt", "IDAT", "IEND"}, 7, 5));
+    QString good =
+        WriteFile(dir, "good.png", TestPng({"IHDR", "PLTE", "tEXt", "IDAT", "IEND"}, 7, 5));
     auto form = MakeForm(dialogs, {good});
     Find<QLabel>(*form, "NewSizeLabel")->setText("from a test");
     QStringList labels = Labels(*form);
@@ -186,8 +209,10 @@ void OpeningTest::ViewDrawsOnlyAlphaOverTheTile_data() {
     QTest::addColumn<int>("colourType");
     QTest::addColumn<bool>("showsTile");
     // Every pixel is 0: palette entry 0 (black, alpha 0 in the tRNS chunk) or transparent black.
-    QTest::newRow("palette, no transparency") << QStringList{"IHDR", "PLTE", "IDAT", "IEND"} << 3 << false;
-    QTest::newRow("palette, alpha per entry") << QStringList{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"} << 3 << true;
+    QTest::newRow("palette, no transparency")
+        << QStringList{"IHDR", "PLTE", "IDAT", "IEND"} << 3 << false;
+    QTest::newRow("palette, alpha per entry")
+        << QStringList{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"} << 3 << true;
     QTest::newRow("RGBA, all transparent") << QStringList{"IHDR", "IDAT", "IEND"} << 6 << true;
 }
 
@@ -199,7 +224,8 @@ void OpeningTest::ViewDrawsOnlyAlphaOverTheTile() {
     for (const QString& name : chunks) order.push_back(name.toStdString());
     QTemporaryDir dir;
     FakeDialogs dialogs;
-    auto form = MakeForm(dialogs, {WriteFile(dir, "a.png", TestPng(order, 32, 20, 8, uint8_t(colourType)))});
+    auto form = MakeForm(dialogs,
+                         {WriteFile(dir, "a.png", TestPng(order, 32, 20, 8, uint8_t(colourType)))});
     form->show();
     QCOMPARE(Find<QWidget>(*form, "ImagePanel")->size(), QSize(32, 20));
     auto* scroller = Find<QScrollArea>(*form, "ImageScroller");
@@ -213,12 +239,16 @@ void OpeningTest::ViewDrawsOnlyAlphaOverTheTile() {
 void OpeningTest::LongPathsAreAbbreviated_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("want");
-    QTest::newRow("short") << "/home/anna/pictures/cat.png" << "/home/anna/pictures/cat.png";
-    QTest::newRow("exactly 40") << "/home/anna/pictures/holiday/abcdefgh.png" << "/home/anna/pictures/holiday/abcdefgh.png";
+    QTest::newRow("short") << "/home/anna/pictures/cat.png"
+                           << "/home/anna/pictures/cat.png";
+    QTest::newRow("exactly 40") << "/home/anna/pictures/holiday/abcdefgh.png"
+                                << "/home/anna/pictures/holiday/abcdefgh.png";
     QTest::newRow("folders left out") << "/home/anna/pictures/holiday/2024/beach/cat.png"
                                       << "/.../pictures/holiday/2024/beach/cat.png";
-    QTest::newRow("only the name") << "/home/" + QString(32, 'n') + ".png" << ".../" + QString(32, 'n') + ".png";
-    QTest::newRow("name too long") << "/tmp/" + QString(50, 'x') + ".png" << QString(37, 'x') + "...";
+    QTest::newRow("only the name") << "/home/" + QString(32, 'n') + ".png"
+                                   << ".../" + QString(32, 'n') + ".png";
+    QTest::newRow("name too long")
+        << "/tmp/" + QString(50, 'x') + ".png" << QString(37, 'x') + "...";
 }
 
 void OpeningTest::LongPathsAreAbbreviated() {

@@ -1,5 +1,7 @@
 // The encoding options: filters, level bar and edit, interlacing, "Auto",
 // and the search for the smallest file.
+#include "app/window/options.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +15,6 @@
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
 #include "app/window/measured_size.h"
-#include "app/window/options.h"
 #include "png/png_image.h"
 #include "window_test_support.h"
 
@@ -22,11 +23,12 @@ using namespace tavlo::testing;
 
 namespace {
 
-const std::vector<std::string> kRichPng = {"IHDR", "gAMA", "PLTE", "tRNS", "tEXt", "IDAT", "tIME", "IEND"};
+const std::vector<std::string> kRichPng = {"IHDR", "gAMA", "PLTE", "tRNS",
+                                           "tEXt", "IDAT", "tIME", "IEND"};
 
 // Every text the label shows on screen, in order, repeats left out.
 class PaintedTexts : public QObject {
-public:
+  public:
     explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && (Texts.isEmpty() || Texts.last() != label_->text())) {
@@ -36,7 +38,7 @@ public:
     }
     QStringList Texts;
 
-private:
+  private:
     QLabel* label_;
 };
 
@@ -47,7 +49,9 @@ void Wheel(QWidget* widget, int delta) {
     QApplication::sendEvent(widget, &event);
 }
 
-QPoint BarPoint(int x) { return QPoint(x, 10); }
+QPoint BarPoint(int x) {
+    return QPoint(x, 10);
+}
 
 // Where a click on a check box hits its box, whatever the length of its caption.
 const QPoint kOnTheBox(6, 8);
@@ -56,8 +60,9 @@ const QPoint kOnTheBox(6, 8);
 // text, that is while an optimisation runs; during a search that blocks the
 // window it never runs at all.
 class DuringSearch : public QObject {
-public:
-    DuringSearch(QLabel* label, std::function<void()> step) : label_(label), step_(std::move(step)) {
+  public:
+    DuringSearch(QLabel* label, std::function<void()> step)
+        : label_(label), step_(std::move(step)) {
         timer_.setInterval(0);
         connect(&timer_, &QTimer::timeout, this, [this] {
             if (!label_->text().startsWith('[')) return;
@@ -68,7 +73,7 @@ public:
     }
     int Turns = 0;
 
-private:
+  private:
     QLabel* label_;
     std::function<void()> step_;
     QTimer timer_;
@@ -87,7 +92,7 @@ int ProgressStep(const QString& text) {
 class OptionsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init();
     void cleanup();
     void ApplyOptionsCopiesTheControls_data();
@@ -103,12 +108,14 @@ private slots:
     void MeasuredSizeIsKeptForTheSameSettingsAndChunks();
     void AutoTestsDoNotEncodeTheSameSettingsTwice();
 
-private:
+  private:
     QTemporaryDir dir_;
     FakeDialogs dialogs_;
     std::unique_ptr<MainForm> form_;
     template <typename Control>
-    Control* Get(const char* name) { return Find<Control>(*form_, name); }
+    Control* Get(const char* name) {
+        return Find<Control>(*form_, name);
+    }
     void OpenLargePicture();
 };
 
@@ -117,7 +124,9 @@ void OptionsTest::init() {
     form_ = MakeForm(dialogs_, {WriteFile(dir_, "rich.png", TestPng(kRichPng, 24, 16))});
 }
 
-void OptionsTest::cleanup() { form_.reset(); }
+void OptionsTest::cleanup() {
+    form_.reset();
+}
 
 void OptionsTest::ApplyOptionsCopiesTheControls_data() {
     QTest::addColumn<QString>("checked");
@@ -125,15 +134,23 @@ void OptionsTest::ApplyOptionsCopiesTheControls_data() {
     QTest::addColumn<bool>("adam7");
     QTest::addColumn<int>("filters");
     QTest::addColumn<int>("level");
-    QTest::newRow("nothing checked") << "" << "9" << false << 0 << 9;
-    QTest::newRow("all four") << "UpCheck SubCheck AverageCheck PaethCheck" << "0" << true
+    QTest::newRow("nothing checked") << ""
+                                     << "9" << false << 0 << 9;
+    QTest::newRow("all four") << "UpCheck SubCheck AverageCheck PaethCheck"
+                              << "0" << true
                               << int(kFilterUp | kFilterSub | kFilterAverage | kFilterPaeth) << 0;
-    QTest::newRow("up and paeth") << "UpCheck PaethCheck" << "5" << false << int(kFilterUp | kFilterPaeth) << 5;
-    QTest::newRow("pasted 12") << "SubCheck" << "12" << true << int(kFilterSub) << 9;
-    QTest::newRow("pasted -3") << "AverageCheck" << "-3" << false << int(kFilterAverage) << 0;
-    QTest::newRow("pasted 7x") << "" << "7x" << false << 0 << 7;
-    QTest::newRow("pasted text") << "" << "abc" << false << 0 << 0;
-    QTest::newRow("pasted huge") << "" << "99999999999999999999" << false << 0 << 9;
+    QTest::newRow("up and paeth") << "UpCheck PaethCheck"
+                                  << "5" << false << int(kFilterUp | kFilterPaeth) << 5;
+    QTest::newRow("pasted 12") << "SubCheck"
+                               << "12" << true << int(kFilterSub) << 9;
+    QTest::newRow("pasted -3") << "AverageCheck"
+                               << "-3" << false << int(kFilterAverage) << 0;
+    QTest::newRow("pasted 7x") << ""
+                               << "7x" << false << 0 << 7;
+    QTest::newRow("pasted text") << ""
+                                 << "abc" << false << 0 << 0;
+    QTest::newRow("pasted huge") << ""
+                                 << "99999999999999999999" << false << 0 << 9;
 }
 
 void OptionsTest::ApplyOptionsCopiesTheControls() {
@@ -142,7 +159,8 @@ void OptionsTest::ApplyOptionsCopiesTheControls() {
     QFETCH(bool, adam7);
     QFETCH(int, filters);
     QFETCH(int, level);
-    for (QString name : checked.split(' ', Qt::SkipEmptyParts)) Get<QCheckBox>(name.toLatin1())->setChecked(true);
+    for (QString name : checked.split(' ', Qt::SkipEmptyParts))
+        Get<QCheckBox>(name.toLatin1())->setChecked(true);
     Get<QLineEdit>("LevelEdit")->setText(levelText);
     Get<QRadioButton>(adam7 ? "Adam7Radio" : "NoInterlaceRadio")->setChecked(true);
     PngImage image;
@@ -190,7 +208,8 @@ void OptionsTest::LevelEditTakesOnlyDigitsAndTheWheel() {
     QTest::keyClick(edit, Qt::Key_5);
     QCOMPARE(edit->text(), QString("5"));
     QCOMPARE(bar->Level(), 9);
-    for (Qt::Key key : {Qt::Key_A, Qt::Key_Minus, Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Return}) {
+    for (Qt::Key key :
+         {Qt::Key_A, Qt::Key_Minus, Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Return}) {
         QTest::keyClick(edit, key);
         QCOMPARE(edit->text(), QString("5"));
     }
@@ -229,9 +248,10 @@ void OptionsTest::AutoTestsAfterEveryChangeAndTakesTheTestButtonAway() {
 
     autoCheck->click();
     QVERIFY(!test->isEnabled());
-    QList<QWidget*> changes = {Get<QCheckBox>("UpCheck"), Get<QCheckBox>("SubCheck"),
-                               Get<QCheckBox>("AverageCheck"), Get<QCheckBox>("PaethCheck"),
-                               Get<QRadioButton>("Adam7Radio"), Get<QRadioButton>("NoInterlaceRadio")};
+    QList<QWidget*> changes = {
+        Get<QCheckBox>("UpCheck"),       Get<QCheckBox>("SubCheck"),
+        Get<QCheckBox>("AverageCheck"),  Get<QCheckBox>("PaethCheck"),
+        Get<QRadioButton>("Adam7Radio"), Get<QRadioButton>("NoInterlaceRadio")};
     for (QWidget* control : changes) {
         label->clear();
         qobject_cast<QAbstractButton*>(control)->click();
@@ -358,10 +378,13 @@ void OptionsTest::MeasuredSizeIsKeptForTheSameSettingsAndChunks_data() {
     QTest::addColumn<bool>("kept");
     using Change = std::function<void(PngImage&)>;
     QTest::newRow("nothing") << Change([](PngImage&) {}) << true;
-    QTest::newRow("filters") << Change([](PngImage& image) { image.Filters = kFilterPaeth; }) << false;
+    QTest::newRow("filters") << Change([](PngImage& image) { image.Filters = kFilterPaeth; })
+                             << false;
     QTest::newRow("level") << Change([](PngImage& image) { image.CompressionLevel = 8; }) << false;
-    QTest::newRow("interlace") << Change([](PngImage& image) { image.InterlaceMethod = 1; }) << false;
-    QTest::newRow("data chunk size") << Change([](PngImage& image) { image.IdatBufferSize = 100; }) << false;
+    QTest::newRow("interlace") << Change([](PngImage& image) { image.InterlaceMethod = 1; })
+                               << false;
+    QTest::newRow("data chunk size")
+        << Change([](PngImage& image) { image.IdatBufferSize = 100; }) << false;
     QTest::newRow("chunk removed")
         << Change([](PngImage& image) { image.Chunks.erase(image.Chunks.begin() + 1); }) << false;
     QTest::newRow("chunks reordered")

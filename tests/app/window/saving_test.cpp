@@ -18,17 +18,21 @@ using namespace tavlo::testing;
 
 namespace {
 
-QString LabelText(QWidget& form, const char* name) { return Find<QLabel>(form, name)->text(); }
+QString LabelText(QWidget& form, const char* name) {
+    return Find<QLabel>(form, name)->text();
+}
 
 QColor IndicatorColourOf(QWidget& form) {
     return Find<QFrame>(form, "SizeIndicator")->palette().color(QPalette::Window);
 }
 
-int64_t SizeOf(const QString& path) { return int64_t(QFileInfo(path).size()); }
+int64_t SizeOf(const QString& path) {
+    return int64_t(QFileInfo(path).size());
+}
 
 // A settings file beside the test program, removed again when the test ends.
 class SettingsBesideProgram {
-public:
+  public:
     explicit SettingsBesideProgram(const QByteArray& content) {
         QFile file(Path());
         if (file.open(QIODevice::WriteOnly)) file.write(content);
@@ -42,7 +46,7 @@ public:
 class SavingTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void NewSizeLineAndIndicator_data();
     void NewSizeLineAndIndicator();
     void SaveMakesTheWrittenFileTheReference();
@@ -65,10 +69,12 @@ void SavingTest::NewSizeLineAndIndicator_data() {
     const QColor green(0, 255, 0), yellow(255, 255, 0), red(255, 0, 0);
     QTest::newRow("smaller") << 990LL << 1000LL << "New file size: 990 bytes, 99%" << green;
     QTest::newRow("same") << 1000LL << 1000LL << "New file size: 1000 bytes, 100%" << yellow;
-    QTest::newRow("a little larger") << 1009LL << 1000LL << "New file size: 1009 bytes, 100%" << yellow;
+    QTest::newRow("a little larger")
+        << 1009LL << 1000LL << "New file size: 1009 bytes, 100%" << yellow;
     QTest::newRow("larger") << 1010LL << 1000LL << "New file size: 1010 bytes, 101%" << red;
     QTest::newRow("truncated") << 2LL << 3LL << "New file size: 2 bytes, 66%" << green;
-    QTest::newRow("past 32 bits") << 30000000LL << 20000000LL << "New file size: 30000000 bytes, 150%" << red;
+    QTest::newRow("past 32 bits") << 30000000LL << 20000000LL
+                                  << "New file size: 30000000 bytes, 150%" << red;
     QTest::newRow("no original") << 5LL << 0LL << "New file size: 5 bytes" << QColor();
 }
 
@@ -86,7 +92,8 @@ void SavingTest::NewSizeLineAndIndicator() {
 void SavingTest::SaveMakesTheWrittenFileTheReference() {
     QTemporaryDir dir;
     FakeDialogs dialogs;
-    QString path = WriteFile(dir, "image.png", TestPng({"IHDR", "PLTE", "tEXt", "IDAT", "IEND"}, 30, 20));
+    QString path =
+        WriteFile(dir, "image.png", TestPng({"IHDR", "PLTE", "tEXt", "IDAT", "IEND"}, 30, 20));
     auto form = MakeForm(dialogs, {path});
     QColor panelColour = IndicatorColourOf(*form);
     Find<QPushButton>(*form, "TestButton")->click();
@@ -96,8 +103,10 @@ void SavingTest::SaveMakesTheWrittenFileTheReference() {
 
     Find<QPushButton>(*form, "SaveButton")->click();
     QCOMPARE(SizeOf(path), tested);  // the test measured exactly what a save writes
-    QCOMPARE(LabelText(*form, "OriginalSizeLabel"), QString("Original file size: %1 bytes").arg(tested));
-    QCOMPARE(LabelText(*form, "NewSizeLabel"), QString("New file size: %1 bytes, 100%").arg(tested));
+    QCOMPARE(LabelText(*form, "OriginalSizeLabel"),
+             QString("Original file size: %1 bytes").arg(tested));
+    QCOMPARE(LabelText(*form, "NewSizeLabel"),
+             QString("New file size: %1 bytes, 100%").arg(tested));
     QCOMPARE(IndicatorColourOf(*form), QColor(255, 255, 0));
     QCOMPARE(form->CurrentFileName(), path);
     QVERIFY(dialogs.Messages.empty());
@@ -180,7 +189,7 @@ void SavingTest::DialogsGetTheirSettingsAndCancelChangesNothing() {
     QString second = WriteFile(dir, "second.bmp", TestBmp(3, 3));
     auto form = MakeForm(dialogs, {first});
 
-    Find<QPushButton>(*form, "OpenButton")->click();  // cancelled
+    Find<QPushButton>(*form, "OpenButton")->click();    // cancelled
     Find<QPushButton>(*form, "SaveAsButton")->click();  // cancelled
     QCOMPARE(dialogs.FileDialogRuns.size(), size_t(2));
     const FileDialogRequest& open = dialogs.FileDialogRuns[0];
@@ -188,10 +197,11 @@ void SavingTest::DialogsGetTheirSettingsAndCancelChangesNothing() {
     QCOMPARE(open.FileName, first);
     QCOMPARE(open.StartDirectory, QString());  // no settings file: the platform chooses
     QCOMPARE(open.DefaultSuffix, QString("png"));
-    QCOMPARE(open.NameFilters,
-             QStringList({"All supported image formats (*.png *.gif *.bmp)",
-                          "Single frame GIF (*.gif) (*.gif)", "Portable Net Graphics (*.png) (*.png)",
-                          "Windows bitmap (*.bmp) (*.bmp)", "All files (*.*) (*)"}));
+    QCOMPARE(
+        open.NameFilters,
+        QStringList({"All supported image formats (*.png *.gif *.bmp)",
+                     "Single frame GIF (*.gif) (*.gif)", "Portable Net Graphics (*.png) (*.png)",
+                     "Windows bitmap (*.bmp) (*.bmp)", "All files (*.*) (*)"}));
     QCOMPARE(dialogs.FileDialogRuns[1].DialogMode, FileDialogRequest::Mode::Save);
     QCOMPARE(form->CurrentFileName(), first);
     QCOMPARE(ImageChunks(*form), QStringList({"IHDR", "PLTE", "IDAT", "IEND"}));
@@ -203,7 +213,8 @@ void SavingTest::DialogsGetTheirSettingsAndCancelChangesNothing() {
 }
 
 void SavingTest::SettingsFileIsReadBesideTheProgram() {
-    SettingsBesideProgram settings("[Other]\nInitialDir=/wrong\n[Settings]\nInitialDir=/pictures/start\n");
+    SettingsBesideProgram settings(
+        "[Other]\nInitialDir=/wrong\n[Settings]\nInitialDir=/pictures/start\n");
     QTemporaryDir elsewhere;
     QString previous = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
@@ -220,10 +231,13 @@ void SavingTest::SettingsFileReader_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("want");
     QTest::newRow("plain") << QByteArray("[Settings]\nInitialDir=D:\\Pictures\n") << "D:\\Pictures";
-    QTest::newRow("any case, blanks, CR LF") << QByteArray("[ settings ]\r\n  initialdir = /a b \r\n") << "/a b";
+    QTest::newRow("any case, blanks, CR LF")
+        << QByteArray("[ settings ]\r\n  initialdir = /a b \r\n") << "/a b";
     QTest::newRow("other section") << QByteArray("[Other]\nInitialDir=/x\n") << "fallback";
-    QTest::newRow("key before any section") << QByteArray("InitialDir=/x\n[Settings]\n") << "fallback";
-    QTest::newRow("first of two") << QByteArray("[Settings]\nInitialDir=/1\nInitialDir=/2\n") << "/1";
+    QTest::newRow("key before any section")
+        << QByteArray("InitialDir=/x\n[Settings]\n") << "fallback";
+    QTest::newRow("first of two") << QByteArray("[Settings]\nInitialDir=/1\nInitialDir=/2\n")
+                                  << "/1";
     QTest::newRow("empty value") << QByteArray("[Settings]\nInitialDir=\n") << "";
     QTest::newRow("not a settings file") << QByteArray("\x89PNG\r\n\x1a\n") << "fallback";
 }
@@ -233,8 +247,11 @@ void SavingTest::SettingsFileReader() {
     QFETCH(QString, want);
     QTemporaryDir dir;
     QString path = WriteFile(dir, "tavlo.ini", Bytes(content.begin(), content.end()));
-    QCOMPARE(QString::fromStdString(ReadIniString(path.toStdString(), "Settings", "InitialDir", "fallback")), want);
-    QCOMPARE(ReadIniString(dir.filePath("none.ini").toStdString(), "Settings", "InitialDir", "x"), std::string("x"));
+    QCOMPARE(QString::fromStdString(
+                 ReadIniString(path.toStdString(), "Settings", "InitialDir", "fallback")),
+             want);
+    QCOMPARE(ReadIniString(dir.filePath("none.ini").toStdString(), "Settings", "InitialDir", "x"),
+             std::string("x"));
 }
 
 void SavingTest::FailedSaveIsReportedAndChangesNothing() {

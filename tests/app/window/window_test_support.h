@@ -28,7 +28,7 @@ struct ShownMessage {
 
 // Records every message, question, dialog run and link instead of showing anything.
 class FakeDialogs : public Dialogs {
-public:
+  public:
     void ShowMessage(QWidget* owner, const QString& title, const QString& text,
                      MessageIcon icon) override {
         Messages.push_back({owner, title, text, icon});

@@ -34,14 +34,10 @@ inline Bytes SavePng(PngImage& image) {
 inline uint32_t HeldPixel(const IhdrChunk& header, uint32_t x, uint32_t y) {
     const uint8_t* row = header.Bits + size_t(header.RowStride) * (header.Height - 1 - y);
     switch (header.BitmapInfo.Header.BitCount) {
-        case 1:
-            return (row[x / 8] >> (7 - x % 8)) & 1;
-        case 4:
-            return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
-        case 8:
-            return row[x];
-        default:
-            return uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
+        case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
+        case 4: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+        case 8: return row[x];
+        default: return uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
     }
 }
 

@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "png/codec/filters.h"
 #include "png/codec/deflater.h"
+#include "png/codec/filters.h"
 #include "png/codec/row_encoder.h"
 #include "png/png_image.h"
 
@@ -91,8 +91,10 @@ struct ChoiceCase {
 
 // Keeps what it is fed: filter byte, then the filtered row.
 class KeepingDeflater : public Deflater {
-public:
-    void Feed(const uint8_t* bytes, uint32_t count) override { Fed.insert(Fed.end(), bytes, bytes + count); }
+  public:
+    void Feed(const uint8_t* bytes, uint32_t count) override {
+        Fed.insert(Fed.end(), bytes, bytes + count);
+    }
     void Finish() override {}
     Row Fed;
 };
@@ -110,7 +112,8 @@ uint8_t ChooseFor(const ChoiceCase& c, Row& previousAfterwards) {
     // became the previous row.
     std::copy(c.raw.begin(), c.raw.end(), encoder.RawRow());
     deflater.Fed.clear();
-    if (encoder.EncodeRow() == FilterUp) previousAfterwards.assign(deflater.Fed.begin() + 1, deflater.Fed.end());
+    if (encoder.EncodeRow() == FilterUp)
+        previousAfterwards.assign(deflater.Fed.begin() + 1, deflater.Fed.end());
     return chosen;
 }
 

@@ -25,7 +25,8 @@ Bytes ReadFile(const fs::path& path) {
 
 std::vector<fs::path> IntactCorpusFiles() {
     std::vector<fs::path> files;
-    for (const fs::path& folder : {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
+    for (const fs::path& folder :
+         {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
         if (!fs::exists(folder)) continue;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
@@ -58,7 +59,8 @@ TEST(RawPicture, EveryCorpusPictureSurvivesEveryFilterAndInterlaceMethod) {
                 MemoryStream written;
                 WriteRawPicture(*picture, encoding, written);
                 const std::optional<RawPicture> again = Read(written.Bytes());
-                ASSERT_TRUE(again) << path << " filter " << int(filter) << " interlace " << int(interlace);
+                ASSERT_TRUE(again)
+                    << path << " filter " << int(filter) << " interlace " << int(interlace);
                 ASSERT_EQ(again->Rows, picture->Rows) << path << " filter " << int(filter);
                 MemoryReadStream a(original), b(written.Bytes());
                 ASSERT_EQ(ComparePictureFiles(a, b), PictureMatch::Same) << path;

@@ -41,7 +41,10 @@ std::vector<uint32_t> PictureSamples(const Bytes& file) {
     RawRowReader reader(stream);
     if (reader.Open() != NoError) return {};
     const RawFormat& f = reader.Format();
-    const uint32_t channels = f.ColourType == 2 ? 3 : f.ColourType == 4 ? 2 : f.ColourType == 6 ? 4 : 1;
+    const uint32_t channels = f.ColourType == 2   ? 3
+                              : f.ColourType == 4 ? 2
+                              : f.ColourType == 6 ? 4
+                                                  : 1;
     std::vector<uint32_t> samples(size_t(f.Width) * f.Height * channels);
     while (const uint8_t* row = reader.NextRow()) {
         const Adam7Pass& pass = reader.Pass();
@@ -86,7 +89,9 @@ std::vector<fs::path> PngFiles(const fs::path& folder) {
     return files;
 }
 
-bool IsDamagedName(const fs::path& png) { return png.filename().string()[0] == 'x'; }
+bool IsDamagedName(const fs::path& png) {
+    return png.filename().string()[0] == 'x';
+}
 
 TEST(RawRowReader, GivesEveryCorpusPictureItsSamplesAndRefusesEveryDamagedOne) {
     for (const fs::path& png : PngFiles(kOwnCorpus)) {
@@ -141,17 +146,21 @@ TEST(ComparePictureFiles, ComparesColoursAtFullPrecision) {
     const Bytes grey2 = Picture(2, 0, {0, 0b00011011, 0, 0b11100100});
     const Bytes grey4 = Picture(4, 0, {0, 0x05, 0xAF, 0, 0xFA, 0x50});
     const Bytes grey8 = Picture(8, 0, {0, 0, 85, 170, 255, 0, 255, 170, 85, 0});
-    const Bytes grey16Doubled = Picture(16, 0, {0, 0, 0, 85, 85, 170, 170, 255, 255,  //
-                                                0, 255, 255, 170, 170, 85, 85, 0, 0});
-    const Bytes grey16Fine = Picture(16, 0, {0, 0, 1, 85, 85, 170, 170, 255, 255,  //
-                                             0, 255, 255, 170, 170, 85, 85, 0, 0});
+    const Bytes grey16Doubled = Picture(16, 0,
+                                        {0, 0, 0, 85, 85, 170, 170, 255, 255,  //
+                                         0, 255, 255, 170, 170, 85, 85, 0, 0});
+    const Bytes grey16Fine = Picture(16, 0,
+                                     {0, 0, 1, 85, 85, 170, 170, 255, 255,  //
+                                      0, 255, 255, 170, 170, 85, 85, 0, 0});
     const Bytes palette = Picture(8, 3, {0, 0, 1, 2, 3, 0, 3, 2, 1, 0},
                                   {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255});
     const Bytes keyed = Picture(8, 0, {0, 0, 85, 170, 255, 0, 255, 170, 85, 0}, {}, {0, 85});
-    const Bytes paletteAlpha = Picture(8, 3, {0, 0, 1, 2, 3, 0, 3, 2, 1, 0},
-                                       {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}, {255, 0});
-    const Bytes greyAlpha = Picture(8, 4, {0, 0, 255, 85, 0, 170, 255, 255, 255,  //
-                                           0, 255, 255, 170, 255, 85, 0, 0, 255});
+    const Bytes paletteAlpha =
+        Picture(8, 3, {0, 0, 1, 2, 3, 0, 3, 2, 1, 0},
+                {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}, {255, 0});
+    const Bytes greyAlpha = Picture(8, 4,
+                                    {0, 0, 255, 85, 0, 170, 255, 255, 255,  //
+                                     0, 255, 255, 170, 255, 85, 0, 0, 255});
     struct Case {
         const char* name;
         const Bytes& a;
@@ -184,11 +193,13 @@ TEST(RawRowReader, CallsDamageWhatTheWindowForgives) {
 
     Bytes compressed = PngFileBuilder::Deflate(rows);
     compressed[compressed.size() - 1] ^= 0x01;  // the checksum at the end, CRC made to match
-    const Bytes badChecksum = PngFileBuilder().Ihdr(4, 2, 8, 0).Chunk("IDAT", compressed).Iend().Build();
+    const Bytes badChecksum =
+        PngFileBuilder().Ihdr(4, 2, 8, 0).Chunk("IDAT", compressed).Iend().Build();
 
     Bytes cutStream = PngFileBuilder::Deflate(rows);
     cutStream.resize(cutStream.size() - 4);  // every row there, the end of the stream missing
-    const Bytes unfinished = PngFileBuilder().Ihdr(4, 2, 8, 0).Chunk("IDAT", cutStream).Iend().Build();
+    const Bytes unfinished =
+        PngFileBuilder().Ihdr(4, 2, 8, 0).Chunk("IDAT", cutStream).Iend().Build();
 
     Bytes longer = rows;
     longer.insert(longer.end(), {0, 1, 2, 3, 4});  // a row more than the header says
@@ -196,11 +207,12 @@ TEST(RawRowReader, CallsDamageWhatTheWindowForgives) {
     noEnd.resize(noEnd.size() - 12);
     Bytes filterMethod = good;
     filterMethod[8 + 8 + 11] = 1;
-    const Bytes filterMethodFile = PngFileBuilder()
-                                       .Chunk("IHDR", Bytes(filterMethod.begin() + 16, filterMethod.begin() + 29))
-                                       .Idat(rows)
-                                       .Iend()
-                                       .Build();
+    const Bytes filterMethodFile =
+        PngFileBuilder()
+            .Chunk("IHDR", Bytes(filterMethod.begin() + 16, filterMethod.begin() + 29))
+            .Idat(rows)
+            .Iend()
+            .Build();
     struct Case {
         const char* name;
         Bytes file;
@@ -216,7 +228,12 @@ TEST(RawRowReader, CallsDamageWhatTheWindowForgives) {
         {"height 0", PngFileBuilder().Ihdr(4, 0, 8, 0).Idat(rows).Iend().Build(), InvalidIhdr},
         {"filter method 1", filterMethodFile, InvalidIhdr},
         {"a stale CRC on an ancillary chunk",
-         PngFileBuilder().Ihdr(4, 2, 8, 0).Chunk("tEXt", {'a', 0, 'b'}, false).Idat(rows).Iend().Build(),
+         PngFileBuilder()
+             .Ihdr(4, 2, 8, 0)
+             .Chunk("tEXt", {'a', 0, 'b'}, false)
+             .Idat(rows)
+             .Iend()
+             .Build(),
          InvalidCrc},
         {"a palette picture without a palette", Picture(8, 3, rows), InvalidPalette},
     };
