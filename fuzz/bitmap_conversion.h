@@ -11,7 +11,6 @@
 #include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/bitmap.h"
-#include "platform/memory_stream.h"
 #include "png/ihdr_chunk.h"
 #include "png/picture_compare.h"
 #include "png/png_image.h"
@@ -41,13 +40,8 @@ inline void ConvertAndEncode(const Bitmap& bitmap, const EncoderSettings& settin
     if (!header->Bits)
         Fail("a %dx%d bitmap converted without pixels", bitmap.Width(), bitmap.Height());
     if (!SmallEnoughToEncode(uint64_t(header->RowStride) * header->Height)) return;
-    settings.ApplyTo(image);
-    MemoryStream saved;
-    image.SaveToStream(saved);
     PngImage reloaded;
-    reloaded.StrictCrc = true;
-    MemoryReadStream output(saved.Bytes());
-    reloaded.LoadFromStream(output);
+    SaveAndReload(image, settings, reloaded);
     if (reloaded.ErrorCode != NoError) {
         Fail("a %dx%d picture of %d bits, converted and saved, does not load again (error %d; %s)",
              bitmap.Width(), bitmap.Height(), bitmap.BitsPerPixel(), int(reloaded.ErrorCode),

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/memory_stream.h"
 #include "png/png_image.h"
 
 namespace tavlo::fuzz {
@@ -57,6 +58,17 @@ inline EncoderSettings EncoderSettingsFromTail(const uint8_t* data, size_t size)
     settings.StrictCrc = (tail[2] & 0x0E) == 0x0E;
     settings.IdatBufferSize = (uint32_t(tail[3]) << 8 | tail[4]) + 1;
     return settings;
+}
+
+// Saves the image at the settings and loads what was written into
+// reloaded, checking every CRC: a saved file must be whole.
+inline void SaveAndReload(PngImage& image, const EncoderSettings& settings, PngImage& reloaded) {
+    settings.ApplyTo(image);
+    MemoryStream saved;
+    image.SaveToStream(saved);
+    reloaded.StrictCrc = true;
+    MemoryReadStream output(saved.Bytes());
+    reloaded.LoadFromStream(output);
 }
 
 }  // namespace tavlo::fuzz

@@ -17,7 +17,6 @@
 namespace {
 
 using tavlo::MemoryReadStream;
-using tavlo::MemoryStream;
 using tavlo::PngImage;
 
 // Encoding work grows with the picture while the input stays small, and a
@@ -47,14 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // of the pixels and a reader applies it to them.
     tavlo::MoveImageDataBeforeLast(image);
 
-    settings.ApplyTo(image);
-    MemoryStream saved;
-    image.SaveToStream(saved);
-
     PngImage reloaded;
-    reloaded.StrictCrc = true;
-    MemoryReadStream output(saved.Bytes());
-    reloaded.LoadFromStream(output);
+    tavlo::fuzz::SaveAndReload(image, settings, reloaded);
     if (reloaded.ErrorCode != tavlo::NoError) {
         tavlo::fuzz::Fail("a saved picture does not load again (error %d; %s)",
                           int(reloaded.ErrorCode), settings.Description().c_str());

@@ -3,21 +3,13 @@
 #include <QFile>
 #include <QListWidget>
 
+#include "png/codec/row_decoder.h"
 #include "png/png_file_builder.h"
 #include "png/png_image.h"
 
 namespace tavlo::testing {
 
 namespace {
-
-uint32_t SamplesPerPixel(uint8_t colourType) {
-    switch (colourType) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
-    }
-}
 
 Bytes FilteredZeroRows(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType) {
     uint32_t rowBytes = (width * depth * SamplesPerPixel(colourType) + 7) / 8;
