@@ -5,7 +5,6 @@
 #include <new>
 
 #include "platform/big_endian.h"
-#include "platform/memory_limits.h"
 #include "platform/stream.h"
 #include "png/codec/deflater.h"
 #include "png/codec/idat_writer.h"
@@ -99,13 +98,14 @@ uint64_t RawPicture::RowBytes() const {
     return RowBytesOf(Format.Width, Format.ColourType, Format.BitDepth);
 }
 
-std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error) {
-    RawRowReader reader(stream);
+std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
+                                         const Limits& limits) {
+    RawRowReader reader(stream, limits);
     if ((error = reader.Open()) != NoError) return std::nullopt;
     RawPicture picture;
     picture.Format = reader.Format();
     const uint64_t bytes = picture.RowBytes() * picture.Format.Height;
-    if (bytes > MaxPictureBytes()) {
+    if (bytes > limits.PictureBytes) {
         error = SizeExceedsRange;
         return std::nullopt;
     }

@@ -33,7 +33,8 @@ struct RawEncoding {
 
 // Reads a PNG file the strict way (see RawRowReader) into a whole picture;
 // nothing, with the reason in error, when it is damaged or too large.
-std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error);
+std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
+                                         const Limits& limits = {});
 
 // Writes the picture as a PNG file: signature, IHDR, PLTE and tRNS when the
 // format has them, the image data, IEND.

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "platform/big_endian.h"
-#include "platform/memory_limits.h"
 #include "platform/stream.h"
 #include "png/crc.h"
 #include "png/ihdr_chunk.h"
@@ -15,7 +14,8 @@ namespace tavlo {
 
 namespace {
 
-constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+// PNG's four-byte numbers stay below 2^31.
+constexpr uint32_t kMaxPngNumber = 0x7FFFFFFF;
 constexpr size_t kInputSize = 65536;
 
 bool IsName(const uint8_t name[4], const char* text) {
@@ -40,7 +40,8 @@ bool TransparencyFits(const RawFormat& format, uint32_t length) {
 
 }  // namespace
 
-RawRowReader::RawRowReader(Stream& stream) : stream_(stream) {}
+RawRowReader::RawRowReader(Stream& stream, const Limits& limits)
+    : stream_(stream), limits_(limits) {}
 
 RawRowReader::~RawRowReader() {
     if (zlibReady_) inflateEnd(&zlib_);
@@ -88,7 +89,7 @@ PngErrorCode RawRowReader::Open() {
     if (inflateInit(&zlib_) != Z_OK) return Fail(ZlibError);
     zlibReady_ = true;
     const RawFormat& f = format_;
-    if (RowBytesOf(f.Width, f.ColourType, f.BitDepth) + 1 > MaxPictureBytes())
+    if (RowBytesOf(f.Width, f.ColourType, f.BitDepth) + 1 > limits_.PictureBytes)
         return Fail(SizeExceedsRange);
     rows_.emplace(f.Width, f.Height, f.ColourType, f.BitDepth, f.InterlaceMethod);
     if (!rows_->Reserve()) return Fail(SizeExceedsRange);
@@ -97,7 +98,7 @@ PngErrorCode RawRowReader::Open() {
 
 PngErrorCode RawRowReader::CheckFormat() const {
     const RawFormat& f = format_;
-    if (f.Width == 0 || f.Height == 0 || f.Width > kMaxChunkLength || f.Height > kMaxChunkLength) {
+    if (f.Width == 0 || f.Height == 0 || f.Width > kMaxPngNumber || f.Height > kMaxPngNumber) {
         return InvalidIhdr;
     }
     if (!IsValidDepthForType(f.ColourType, f.BitDepth)) return InvalidIhdr;
@@ -110,7 +111,7 @@ PngErrorCode RawRowReader::ReadChunkHeader() {
     if (!ReadExactly(stream_, head, 8)) return Fail(UnexpectedEndOfImage);
     chunkLength_ = ReadBigEndian32(head);
     std::memcpy(chunkName_, head + 4, 4);
-    if (chunkLength_ > kMaxChunkLength || uint64_t(chunkLength_) + 4 > stream_.Remaining()) {
+    if (chunkLength_ > limits_.ChunkBytes || uint64_t(chunkLength_) + 4 > stream_.Remaining()) {
         return Fail(UnexpectedEndOfImage);
     }
     crc_ = UpdateCrc(0xFFFFFFFFu, chunkName_, 4);

@@ -8,6 +8,7 @@
 
 #include "png/codec/row_decoder.h"
 #include "png/codec/row_walk.h"
+#include "png/limits.h"
 #include "png/png_error.h"
 
 namespace tavlo {
@@ -33,7 +34,7 @@ struct RawFormat {
 // early, runs on, or fails its checksum. It holds two rows at a time.
 class RawRowReader : private FilteredRowSource {
   public:
-    explicit RawRowReader(Stream& stream);
+    explicit RawRowReader(Stream& stream, const Limits& limits = {});
     ~RawRowReader();
     RawRowReader(const RawRowReader&) = delete;
     RawRowReader& operator=(const RawRowReader&) = delete;
@@ -66,6 +67,7 @@ class RawRowReader : private FilteredRowSource {
     bool Damaged(PngErrorCode code);
 
     Stream& stream_;
+    Limits limits_;
     RawFormat format_;
     z_stream zlib_{};
     bool paletteSeen_ = false;
