@@ -27,6 +27,14 @@ class Deflater {
     virtual void Finish() = 0;
 };
 
+// How zlib deflates: its level (0 to 9), memory level (1 to 9) and
+// strategy (Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED).
+struct ZlibSettings {
+    int Level = 9;
+    int MemoryLevel = 8;
+    int Strategy = Z_DEFAULT_STRATEGY;
+};
+
 // zlib's deflate with its defaults (32 KiB window, memory level 8, the
 // default strategy) at a level limited to 0 to 9 so that zlib always takes
 // it. For a sink that only counts, the Adler-32 sum, a seventh of the time
@@ -35,6 +43,8 @@ class Deflater {
 class ZlibDeflater : public Deflater {
   public:
     ZlibDeflater(CompressedSink& sink, int level);
+    // Any other settings; values outside zlib's ranges are brought into them.
+    ZlibDeflater(CompressedSink& sink, const ZlibSettings& settings);
     ~ZlibDeflater() override;
     ZlibDeflater(const ZlibDeflater&) = delete;
     ZlibDeflater& operator=(const ZlibDeflater&) = delete;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "png/codec/deflater.h"
+
+struct libdeflate_compressor;
+
+namespace tavlo {
+
+// libdeflate's deflate, levels 1 to 12 (12 is its slowest and smallest). It
+// compresses a whole buffer at once, so it keeps what it is fed and
+// compresses at Finish. With a budget it gives up as soon as the zlib stream
+// would take more than budget bytes: a trial that cannot win stops early,
+// hands nothing to the sink and says OverBudget.
+class LibdeflateDeflater : public Deflater {
+  public:
+    LibdeflateDeflater(CompressedSink& sink, int level,
+                       uint64_t budget = std::numeric_limits<uint64_t>::max());
+    ~LibdeflateDeflater() override;
+    LibdeflateDeflater(const LibdeflateDeflater&) = delete;
+    LibdeflateDeflater& operator=(const LibdeflateDeflater&) = delete;
+
+    // False when memory or libdeflate refused to start; nothing is compressed then.
+    bool Started() const { return compressor_ != nullptr; }
+    void Feed(const uint8_t* bytes, uint32_t count) override;
+    void Finish() override;
+    bool OverBudget() const { return overBudget_; }
+
+  private:
+    CompressedSink& sink_;
+    uint64_t budget_;
+    libdeflate_compressor* compressor_ = nullptr;
+    std::vector<uint8_t> input_;
+    bool overBudget_ = false;
+};
+
+}  // namespace tavlo

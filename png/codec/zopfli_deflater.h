@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "png/codec/deflater.h"
+
+namespace tavlo {
+
+// Zopfli's deflate: far slower than zlib or libdeflate and a few per cent
+// smaller. Like libdeflate it compresses a whole buffer, at Finish, into a
+// zlib stream; iterations is its number of rounds (15 is its own default).
+class ZopfliDeflater : public Deflater {
+  public:
+    ZopfliDeflater(CompressedSink& sink, int iterations);
+
+    void Feed(const uint8_t* bytes, uint32_t count) override;
+    void Finish() override;
+
+  private:
+    CompressedSink& sink_;
+    int iterations_;
+    std::vector<uint8_t> input_;
+};
+
+}  // namespace tavlo

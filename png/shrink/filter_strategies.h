@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "png/codec/raw_picture.h"
+
+namespace tavlo {
+
+// How each row of a picture chooses its filter.
+enum class FilterStrategy {
+    None,     // every row one filter type
+    Sub,
+    Up,
+    Average,
+    Paeth,
+    MinSum,   // the smallest sum of the filtered bytes taken as signed values
+    Entropy,  // the smallest Shannon entropy of the filtered bytes
+    Bigrams,  // the fewest distinct pairs of neighbouring filtered bytes
+    Brute,    // the smallest deflate output of the row after the one before it
+};
+
+// The image data of a picture before compression: for each row, pass by pass
+// when interlaceMethod is 1, its filter type and its filtered bytes.
+std::vector<uint8_t> FilterPicture(const RawPicture& picture, uint8_t interlaceMethod,
+                                   FilterStrategy strategy);
+
+}  // namespace tavlo

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace tavlo {
+
+// Which chunks besides the picture's own survive.
+enum class MetadataPolicy {
+    Safe,  // what changes how the picture looks: gAMA, cHRM, sRGB, iCCP, sBIT, cICP
+    All,   // strip all: only what is needed to show the picture
+    None,  // strip nothing: every chunk stays
+};
+
+struct ShrinkOptions {
+    // 1 is quick, 2 the balance, 3 tries everything it knows.
+    int Effort = 2;
+    // Writes the winner with Zopfli: slower, a few per cent smaller.
+    bool Zopfli = false;
+    MetadataPolicy Strip = MetadataPolicy::Safe;
+    // An interlaced picture stays interlaced.
+    bool KeepInterlace = false;
+    // Threads the trials of one picture may use.
+    unsigned Threads = 1;
+};
+
+}  // namespace tavlo

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "png/codec/raw_picture.h"
+#include "png/png_error.h"
+#include "png/shrink/shrink_options.h"
+
+namespace tavlo {
+
+struct ShrunkFile {
+    // NoError, or why the file could not be read (it is damaged, too large...).
+    PngErrorCode Error = NoError;
+    // The smallest PNG file found; it may still be larger than the original,
+    // which the caller compares. It shows the same picture, which the caller
+    // proves by reading it back.
+    std::vector<uint8_t> Bytes;
+};
+
+// Reads a PNG file the strict way and finds its smallest lossless form: the
+// picture in every format that holds it exactly, each row filtered by
+// several strategies, the best compressed by the strongest deflater that the
+// options allow, with the chunks the metadata policy keeps.
+ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& options,
+                         const Limits& limits = {});
+
+// The same for a picture that has no file of its own (from a GIF or BMP).
+std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions& options);
+
+}  // namespace tavlo
