@@ -31,24 +31,6 @@ void CopyPixel(const uint8_t* source, uint64_t from, uint8_t* destination, uint6
     byte = uint8_t((byte & ~(mask << toShift)) | (value << toShift));
 }
 
-void WriteChunkOf(Stream& stream, const char* name, const uint8_t* data, uint32_t count) {
-    const auto* nameBytes = reinterpret_cast<const uint8_t*>(name);
-    WriteUint32BigEndian(stream, count);
-    stream.Write(nameBytes, 4);
-    if (count > 0) stream.Write(data, count);
-    WriteUint32BigEndian(stream, ChunkCrc(nameBytes, data, count));
-}
-
-void WriteHeader(const RawFormat& f, uint8_t interlaceMethod, Stream& stream) {
-    uint8_t header[13] = {};
-    PutBigEndian32(header, f.Width);
-    PutBigEndian32(header + 4, f.Height);
-    header[8] = f.BitDepth;
-    header[9] = f.ColourType;
-    header[12] = interlaceMethod;
-    WriteChunkOf(stream, "IHDR", header, 13);
-}
-
 void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncoder& encoder) {
     const RawFormat& f = picture.Format;
     const uint32_t bits = BitsPerPixel(f);
@@ -69,6 +51,35 @@ void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncod
 }
 
 }  // namespace
+
+void WriteChunk(Stream& stream, const uint8_t name[4], const uint8_t* data, uint32_t count) {
+    WriteUint32BigEndian(stream, count);
+    stream.Write(name, 4);
+    if (count > 0) stream.Write(data, count);
+    WriteUint32BigEndian(stream, ChunkCrc(name, data, count));
+}
+
+void WriteChunk(Stream& stream, const char* name, const uint8_t* data, uint32_t count) {
+    WriteChunk(stream, reinterpret_cast<const uint8_t*>(name), data, count);
+}
+
+void WritePictureHeader(const RawFormat& f, uint8_t interlaceMethod, Stream& stream) {
+    stream.Write(PngSignature, 8);
+    uint8_t header[13] = {};
+    PutBigEndian32(header, f.Width);
+    PutBigEndian32(header + 4, f.Height);
+    header[8] = f.BitDepth;
+    header[9] = f.ColourType;
+    header[12] = interlaceMethod;
+    WriteChunk(stream, "IHDR", header, 13);
+}
+
+void WritePaletteChunks(const RawFormat& f, Stream& stream) {
+    if (!f.Palette.empty())
+        WriteChunk(stream, "PLTE", f.Palette.data(), uint32_t(f.Palette.size()));
+    if (!f.Transparency.empty())
+        WriteChunk(stream, "tRNS", f.Transparency.data(), uint32_t(f.Transparency.size()));
+}
 
 uint32_t BitsPerPixel(const RawFormat& format) {
     return SamplesPerPixel(format.ColourType) * format.BitDepth;
@@ -134,12 +145,8 @@ std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
 
 void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Stream& stream) {
     const RawFormat& f = picture.Format;
-    stream.Write(PngSignature, 8);
-    WriteHeader(f, encoding.InterlaceMethod, stream);
-    if (!f.Palette.empty())
-        WriteChunkOf(stream, "PLTE", f.Palette.data(), uint32_t(f.Palette.size()));
-    if (!f.Transparency.empty())
-        WriteChunkOf(stream, "tRNS", f.Transparency.data(), uint32_t(f.Transparency.size()));
+    WritePictureHeader(f, encoding.InterlaceMethod, stream);
+    WritePaletteChunks(f, stream);
     IdatWriter writer(&stream, encoding.ChunkSize);
     ZlibDeflater deflater(writer, encoding.Level);
     RowEncoder encoder(encoding.Filters, std::max<uint32_t>(1, BitsPerPixel(f) / 8), deflater);
@@ -148,7 +155,7 @@ void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Str
         deflater.Finish();
         writer.Finish();
     }
-    WriteChunkOf(stream, "IEND", nullptr, 0);
+    WriteChunk(stream, "IEND", nullptr, 0);
 }
 
 }  // namespace tavlo

@@ -40,6 +40,14 @@ std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
 // format has them, the image data, IEND.
 void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Stream& stream);
 
+// The pieces of a PNG file, for writers that compress its image data their
+// own way: a chunk with its length and CRC; the signature and "IHDR"; "PLTE"
+// and "tRNS" when the format has them.
+void WriteChunk(Stream& stream, const uint8_t name[4], const uint8_t* data, uint32_t count);
+void WriteChunk(Stream& stream, const char* name, const uint8_t* data, uint32_t count);
+void WritePictureHeader(const RawFormat& format, uint8_t interlaceMethod, Stream& stream);
+void WritePaletteChunks(const RawFormat& format, Stream& stream);
+
 // Bits of one pixel of a format.
 uint32_t BitsPerPixel(const RawFormat& format);
 

@@ -5,6 +5,7 @@
 #include "platform/stream.h"
 #include "png/codec/raw_rows.h"
 #include "png/codec/row_walk.h"
+#include "png/codec/samples.h"
 
 namespace tavlo {
 
@@ -15,13 +16,6 @@ struct Rgba16 {
     uint16_t Red = 0, Green = 0, Blue = 0, Alpha = 0;
     bool operator==(const Rgba16&) const = default;
 };
-
-uint32_t SampleAt(const uint8_t* row, uint64_t index, uint8_t depth) {
-    if (depth == 16) return uint32_t(row[index * 2]) << 8 | row[index * 2 + 1];
-    if (depth == 8) return row[index];
-    const uint64_t bit = index * depth;
-    return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
-}
 
 uint16_t ToFullScale(uint32_t sample, uint8_t depth) {
     return uint16_t(sample * (65535u / ((1u << depth) - 1)));

@@ -9,7 +9,7 @@ namespace tavlo {
 
 // How each row of a picture chooses its filter.
 enum class FilterStrategy {
-    None,     // every row one filter type
+    None,  // every row one filter type
     Sub,
     Up,
     Average,

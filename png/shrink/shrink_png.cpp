@@ -1,24 +1,130 @@
 #include "png/shrink/shrink_png.h"
 
+#include <algorithm>
+
 #include "platform/memory_stream.h"
+#include "png/codec/idat_writer.h"
+#include "png/shrink/kept_chunks.h"
+#include "png/shrink/reductions.h"
+#include "png/shrink/trials.h"
 
 namespace tavlo {
+
+namespace {
+
+constexpr uint32_t kLargestChunk = 0x7FFFFFFF;
+
+// How hard each effort tries: the formats that go on to the filter search,
+// the libdeflate level that measures the strategies, and the filterings
+// that the final deflaters compress.
+struct EffortPlan {
+    size_t Formats;
+    int TrialLevel;
+    size_t Finalists;
+};
+
+EffortPlan PlanFor(int effort) {
+    if (effort <= 1) return {1, 0, 1};
+    if (effort == 2) return {1, 5, 1};
+    return {2, 8, 2};
+}
+
+// The formats worth a full filter search, judged by each one's leading
+// strategy at a quick level; the fewest bits per pixel lead without a trial.
+std::vector<const RawPicture*> Contenders(const std::vector<RawPicture>& formats,
+                                          uint8_t interlaceMethod, const ShrinkOptions& options,
+                                          size_t keep) {
+    std::vector<const RawPicture*> contenders;
+    for (const RawPicture& format : formats) contenders.push_back(&format);
+    if (contenders.size() <= keep || options.Effort <= 1) {
+        contenders.resize(std::min(keep, contenders.size()));
+        return contenders;
+    }
+    std::vector<uint64_t> sizes(contenders.size());
+    ForEachInParallel(contenders.size(), options.Threads, [&](size_t i) {
+        const RawPicture& p = *contenders[i];
+        const FilterStrategy lead = StrategiesFor(p.Format, 1).front();
+        sizes[i] = TrialSize(FilterPicture(p, interlaceMethod, lead), 3);
+    });
+    std::vector<size_t> order(contenders.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return sizes[a] < sizes[b]; });
+    std::vector<const RawPicture*> best;
+    for (size_t i = 0; i < keep; ++i) best.push_back(contenders[order[i]]);
+    return best;
+}
+
+std::vector<Filtering> Finalists(const std::vector<const RawPicture*>& contenders,
+                                 uint8_t interlaceMethod, const ShrinkOptions& options,
+                                 const EffortPlan& plan) {
+    std::vector<Filtering> finalists;
+    for (const RawPicture* picture : contenders) {
+        const std::vector<FilterStrategy> strategies =
+            StrategiesFor(picture->Format, options.Effort);
+        if (plan.TrialLevel == 0) {
+            finalists.push_back({picture, interlaceMethod, strategies.front(),
+                                 FilterPicture(*picture, interlaceMethod, strategies.front())});
+            continue;
+        }
+        for (Filtering& f : BestFilterings(*picture, interlaceMethod, strategies, plan.TrialLevel,
+                                           plan.Finalists, options.Threads)) {
+            finalists.push_back(std::move(f));
+        }
+    }
+    std::stable_sort(
+        finalists.begin(), finalists.end(),
+        [](const Filtering& a, const Filtering& b) { return a.TrialSize < b.TrialSize; });
+    if (finalists.size() > plan.Finalists) finalists.resize(plan.Finalists);
+    return finalists;
+}
+
+std::vector<uint8_t> AssembleFile(const RawFormat& format, uint8_t interlaceMethod,
+                                  const std::vector<KeptChunk>& chunks,
+                                  const std::vector<uint8_t>& zlibStream) {
+    MemoryStream stream;
+    WritePictureHeader(format, interlaceMethod, stream);
+    WriteKeptChunks(chunks, ChunkPlace::BeforePalette, stream);
+    WritePaletteChunks(format, stream);
+    WriteKeptChunks(chunks, ChunkPlace::BeforeImageData, stream);
+    IdatWriter idat(&stream, kLargestChunk);
+    idat.Take(zlibStream.data(), zlibStream.size());
+    idat.Finish();
+    WriteKeptChunks(chunks, ChunkPlace::AfterImageData, stream);
+    WriteChunk(stream, "IEND", nullptr, 0);
+    return stream.Bytes();
+}
+
+std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChunk>& chunks,
+                            const ShrinkOptions& options) {
+    const uint8_t interlaceMethod = options.KeepInterlace ? picture.Format.InterlaceMethod : 0;
+    const EffortPlan plan = PlanFor(options.Effort);
+    const std::vector<RawPicture> formats = LosslessFormats(picture, FreedomWith(chunks));
+    const std::vector<Filtering> finalists =
+        Finalists(Contenders(formats, interlaceMethod, options, plan.Formats), interlaceMethod,
+                  options, plan);
+    std::vector<uint8_t> smallest;
+    for (const Filtering& f : finalists) {
+        std::vector<uint8_t> file = AssembleFile(f.Picture->Format, interlaceMethod, chunks,
+                                                 FinalCompression(f.Data, options));
+        if (smallest.empty() || file.size() < smallest.size()) smallest = std::move(file);
+    }
+    return smallest;
+}
+
+}  // namespace
 
 ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& options,
                          const Limits& limits) {
     MemoryReadStream stream(file);
     ShrunkFile shrunk;
-    std::optional<RawPicture> picture = ReadRawPicture(stream, shrunk.Error, limits);
-    if (picture) shrunk.Bytes = ShrinkPicture(*picture, options);
+    const std::optional<RawPicture> picture = ReadRawPicture(stream, shrunk.Error, limits);
+    if (picture) shrunk.Bytes = Shrink(*picture, KeptChunks(file, options.Strip), options);
     return shrunk;
 }
 
-std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions&) {
-    MemoryStream stream;
-    RawEncoding encoding;
-    encoding.Filters = kFilterNone | kFilterSub | kFilterUp | kFilterAverage | kFilterPaeth;
-    WriteRawPicture(picture, encoding, stream);
-    return stream.Bytes();
+std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions& options) {
+    return Shrink(picture, {}, options);
 }
 
 }  // namespace tavlo

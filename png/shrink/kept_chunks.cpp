@@ -1,0 +1,90 @@
+#include "png/shrink/kept_chunks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/big_endian.h"
+#include "png/codec/raw_picture.h"
+
+namespace tavlo {
+
+namespace {
+
+std::string_view NameOf(const KeptChunk& chunk) {
+    return {reinterpret_cast<const char*>(chunk.Name.data()), 4};
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The chunks that say how the samples become colours on a screen.
+bool ChangesTheLook(std::string_view name) {
+    return IsOneOf(name, {"gAMA", "cHRM", "sRGB", "iCCP", "sBIT", "cICP", "mDCV", "cLLI"});
+}
+
+bool IsPicturesOwn(std::string_view name) {
+    return IsOneOf(name, {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"});
+}
+
+bool Keeps(MetadataPolicy policy, std::string_view name) {
+    switch (policy) {
+        case MetadataPolicy::None: return true;
+        case MetadataPolicy::Safe: return ChangesTheLook(name);
+        case MetadataPolicy::All: return false;
+    }
+    return false;
+}
+
+// PNG marks a chunk that an editor may copy over changed image data with a
+// lower-case fourth letter.
+bool SafeToCopy(std::string_view name) {
+    return (name[3] & 0x20) != 0;
+}
+
+}  // namespace
+
+std::vector<KeptChunk> KeptChunks(const std::vector<uint8_t>& file, MetadataPolicy policy) {
+    std::vector<KeptChunk> kept;
+    bool imageDataSeen = false, paletteSeen = false;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const uint32_t length = ReadBigEndian32(file.data() + at);
+        if (length > file.size() - at - 12) break;
+        const std::string_view name(reinterpret_cast<const char*>(file.data() + at + 4), 4);
+        imageDataSeen |= name == "IDAT";
+        paletteSeen |= name == "PLTE";
+        if (!IsPicturesOwn(name) && Keeps(policy, name)) {
+            KeptChunk chunk;
+            std::memcpy(chunk.Name.data(), name.data(), 4);
+            chunk.Data.assign(file.begin() + long(at + 8), file.begin() + long(at + 8 + length));
+            chunk.Place = imageDataSeen ? ChunkPlace::AfterImageData
+                          : paletteSeen ? ChunkPlace::BeforeImageData
+                                        : ChunkPlace::BeforePalette;
+            kept.push_back(std::move(chunk));
+        }
+        at += 12 + size_t(length);
+    }
+    return kept;
+}
+
+FormatFreedom FreedomWith(const std::vector<KeptChunk>& chunks) {
+    FormatFreedom freedom;
+    for (const KeptChunk& chunk : chunks) {
+        const std::string_view name = NameOf(chunk);
+        if (IsOneOf(name, {"bKGD", "hIST", "sBIT"}) || !SafeToCopy(name)) {
+            freedom.ChangeFormat = false;
+        }
+        if (name == "iCCP") freedom.CrossGreyAndColour = false;
+    }
+    return freedom;
+}
+
+void WriteKeptChunks(const std::vector<KeptChunk>& chunks, ChunkPlace place, Stream& stream) {
+    for (const KeptChunk& chunk : chunks) {
+        if (chunk.Place != place) continue;
+        WriteChunk(stream, chunk.Name.data(), chunk.Data.data(), uint32_t(chunk.Data.size()));
+    }
+}
+
+}  // namespace tavlo

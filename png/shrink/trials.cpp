@@ -1,0 +1,139 @@
+#include "png/shrink/trials.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "png/codec/idat_writer.h"
+#include "png/codec/libdeflate_deflater.h"
+#include "png/codec/zopfli_deflater.h"
+
+namespace tavlo {
+
+namespace {
+
+constexpr uint32_t kLargestChunk = 0x7FFFFFFF;
+
+// Keeps the compressed bytes in memory.
+class KeptBytes : public CompressedSink {
+  public:
+    void Take(const uint8_t* bytes, size_t count) override {
+        Bytes.insert(Bytes.end(), bytes, bytes + count);
+    }
+    std::vector<uint8_t> Bytes;
+};
+
+// Pictures small enough that trying every filter of every row against
+// deflate itself costs less than a blink.
+constexpr size_t kBruteForceBytes = 512 * 1024;
+
+bool PredictionRarelyPays(const RawFormat& f) {
+    return f.ColourType == 3 || f.BitDepth < 8;
+}
+
+std::vector<uint8_t> Compress(
+    const std::vector<uint8_t>& data,
+    const std::function<std::unique_ptr<Deflater>(CompressedSink&)>& make) {
+    KeptBytes kept;
+    std::unique_ptr<Deflater> deflater = make(kept);
+    deflater->Feed(data.data(), uint32_t(data.size()));
+    deflater->Finish();
+    return std::move(kept.Bytes);
+}
+
+int ZopfliIterations(int effort) {
+    return effort <= 1 ? 5 : effort == 2 ? 10 : 15;
+}
+
+}  // namespace
+
+std::vector<FilterStrategy> StrategiesFor(const RawFormat& format, int effort) {
+    using S = FilterStrategy;
+    const bool lowDepth = PredictionRarelyPays(format);
+    if (effort <= 1) return lowDepth ? std::vector{S::None} : std::vector{S::MinSum};
+    std::vector<S> strategies =
+        lowDepth ? std::vector{S::None, S::MinSum, S::Entropy, S::Bigrams}
+                 : std::vector{S::None, S::Sub, S::Up, S::Paeth, S::MinSum, S::Entropy, S::Bigrams};
+    const uint64_t bytes = (uint64_t(format.Width) * BitsPerPixel(format) / 8 + 1) * format.Height;
+    if (effort >= 3) {
+        for (S more : {S::Sub, S::Up, S::Average, S::Paeth, S::Brute}) strategies.push_back(more);
+    } else if (bytes <= kBruteForceBytes) {
+        strategies.push_back(S::Brute);
+    }
+    std::sort(strategies.begin(), strategies.end());
+    strategies.erase(std::unique(strategies.begin(), strategies.end()), strategies.end());
+    return strategies;
+}
+
+uint64_t TrialSize(const std::vector<uint8_t>& data, int level, uint64_t budget) {
+    IdatWriter counter(nullptr, kLargestChunk);
+    LibdeflateDeflater deflater(counter, level, budget);
+    deflater.Feed(data.data(), uint32_t(data.size()));
+    deflater.Finish();
+    return deflater.OverBudget() || !deflater.Started() ? UINT64_MAX : counter.Size();
+}
+
+std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interlaceMethod,
+                                      const std::vector<FilterStrategy>& strategies, int level,
+                                      size_t keep, unsigned threads) {
+    std::vector<Filtering> tried(strategies.size());
+    std::atomic<uint64_t> best{UINT64_MAX};
+    ForEachInParallel(strategies.size(), threads, [&](size_t i) {
+        Filtering& f = tried[i];
+        f = {&picture, interlaceMethod, strategies[i],
+             FilterPicture(picture, interlaceMethod, strategies[i]), UINT64_MAX};
+        // Only the best one needs its exact size when one is kept; the
+        // others may stop as soon as they lose.
+        f.TrialSize = TrialSize(f.Data, level, keep == 1 ? best.load() : UINT64_MAX);
+        uint64_t seen = best.load();
+        while (f.TrialSize < seen && !best.compare_exchange_weak(seen, f.TrialSize)) {
+        }
+        if (f.TrialSize == UINT64_MAX) f.Data = {};
+    });
+    std::erase_if(tried, [](const Filtering& f) { return f.TrialSize == UINT64_MAX; });
+    std::stable_sort(tried.begin(), tried.end(), [](const Filtering& a, const Filtering& b) {
+        return a.TrialSize < b.TrialSize;
+    });
+    if (tried.size() > keep) tried.resize(keep);
+    return tried;
+}
+
+std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
+                                      const ShrinkOptions& options) {
+    using Make = std::function<std::unique_ptr<Deflater>(CompressedSink&)>;
+    std::vector<Make> deflaters;
+    const int strongest = options.Effort <= 1 ? 10 : 12;
+    deflaters.push_back([=](CompressedSink& sink) {
+        return std::make_unique<LibdeflateDeflater>(sink, strongest);
+    });
+    if (options.Zopfli) {
+        deflaters.push_back([&](CompressedSink& sink) {
+            return std::make_unique<ZopfliDeflater>(sink, ZopfliIterations(options.Effort));
+        });
+    } else if (options.Effort >= 3) {
+        for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED}) {
+            deflaters.push_back([=](CompressedSink& sink) {
+                return std::make_unique<ZlibDeflater>(sink, ZlibSettings{9, 9, strategy});
+            });
+        }
+    }
+    std::vector<std::vector<uint8_t>> results(deflaters.size());
+    ForEachInParallel(deflaters.size(), options.Threads,
+                      [&](size_t i) { results[i] = Compress(data, deflaters[i]); });
+    return *std::min_element(results.begin(), results.end(),
+                             [](const auto& a, const auto& b) { return a.size() < b.size(); });
+}
+
+void ForEachInParallel(size_t count, unsigned threads, const std::function<void(size_t)>& work) {
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < count; i = next++) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < std::min<size_t>(threads, count); ++t) helpers.emplace_back(worker);
+    worker();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace tavlo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "png/codec/raw_picture.h"
+#include "png/shrink/filter_strategies.h"
+#include "png/shrink/shrink_options.h"
+
+namespace tavlo {
+
+// A picture's image data as filtered by one strategy, with the size its
+// "IDAT" chunks took in a trial.
+struct Filtering {
+    const RawPicture* Picture = nullptr;
+    uint8_t InterlaceMethod = 0;
+    FilterStrategy Strategy = FilterStrategy::None;
+    std::vector<uint8_t> Data;
+    uint64_t TrialSize = UINT64_MAX;
+};
+
+// The strategies an effort tries on a picture: palette and low-depth
+// pictures rarely gain from prediction, so filter None leads there.
+std::vector<FilterStrategy> StrategiesFor(const RawFormat& format, int effort);
+
+// The "IDAT" bytes of filtered data with libdeflate at a level; UINT64_MAX
+// when they would exceed budget.
+uint64_t TrialSize(const std::vector<uint8_t>& data, int level, uint64_t budget = UINT64_MAX);
+
+// Filters the picture by each strategy, on up to threads threads, and
+// measures each with libdeflate at a level; the smallest first, as many as
+// keep asks for (fewer when trials ran over the best one's budget).
+std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interlaceMethod,
+                                      const std::vector<FilterStrategy>& strategies, int level,
+                                      size_t keep, unsigned threads);
+
+// The zlib stream of the image data compressed by the strongest deflaters
+// the options allow, the smallest of them.
+std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
+                                      const ShrinkOptions& options);
+
+// Runs work(i) for i below count on up to threads threads.
+void ForEachInParallel(size_t count, unsigned threads, const std::function<void(size_t)>& work);
+
+}  // namespace tavlo
