@@ -67,8 +67,10 @@ std::vector<FilterStrategy> StrategiesFor(const RawFormat& format, int effort) {
 }
 
 uint64_t TrialSize(const std::vector<uint8_t>& data, int level, uint64_t budget) {
+    // The chunk's length, name and CRC come on top of the compressed bytes.
+    constexpr uint64_t kChunkFrame = 12;
     IdatWriter counter(nullptr, kLargestChunk);
-    LibdeflateDeflater deflater(counter, level, budget);
+    LibdeflateDeflater deflater(counter, level, budget - std::min(budget, kChunkFrame));
     deflater.Feed(data.data(), uint32_t(data.size()));
     deflater.Finish();
     return deflater.OverBudget() || !deflater.Started() ? UINT64_MAX : counter.Size();

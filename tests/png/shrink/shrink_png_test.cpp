@@ -1,0 +1,134 @@
+// Shrinking a PNG file: every picture of both corpora comes out the same at
+// full precision at every effort, and each metadata policy keeps its chunks
+// in places PNG allows.
+#include "png/shrink/shrink_png.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../png_file_builder.h"
+#include "shrink_test_support.h"
+
+namespace tavlo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Compare;
+using testing::FileOf;
+using testing::MakePicture;
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<fs::path> IntactCorpusFiles() {
+    std::vector<fs::path> files;
+    for (const fs::path& folder :
+         {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
+        if (!fs::exists(folder)) continue;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".png" && name[0] != 'x') files.push_back(entry.path());
+        }
+    }
+    return files;
+}
+
+TEST(ShrinkPngFile, EveryCorpusPictureStaysTheSameAtEveryEffort) {
+    const std::vector<fs::path> files = IntactCorpusFiles();
+    ASSERT_GT(files.size(), 50u);
+    for (const fs::path& path : files) {
+        const std::vector<uint8_t> original = ReadFile(path);
+        for (int effort : {1, 2, 3}) {
+            ShrinkOptions options;
+            options.Effort = effort;
+            options.KeepInterlace = effort == 3;
+            options.Strip = effort == 2 ? MetadataPolicy::None : MetadataPolicy::Safe;
+            const ShrunkFile shrunk = ShrinkPngFile(original, options);
+            ASSERT_EQ(shrunk.Error, NoError) << path;
+            ASSERT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same)
+                << path << " effort " << effort;
+        }
+    }
+}
+
+TEST(ShrinkPngFile, DamagedFilesGiveTheirError) {
+    std::vector<uint8_t> file =
+        FileOf(MakePicture(5, 5, 0, 8, [](auto x, auto, auto) { return x; }));
+    file[40] ^= 1;
+    EXPECT_EQ(ShrinkPngFile(file, {}).Error, InvalidCrc);
+}
+
+TEST(ShrinkPngFile, ZopfliAndSixteenBitSamplesStayExact) {
+    const RawPicture deep = MakePicture(30, 20, 6, 16, [](uint32_t x, uint32_t y, uint32_t s) {
+        return (x * 2111u + y * 977u + s * 13u) & 0xFFFF;
+    });
+    const std::vector<uint8_t> original = FileOf(deep);
+    ShrinkOptions options;
+    options.Zopfli = true;
+    const ShrunkFile shrunk = ShrinkPngFile(original, options);
+    EXPECT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same);
+    EXPECT_LT(shrunk.Bytes.size(), original.size());
+}
+
+// A palette picture with one chunk of each kind around its image data.
+std::vector<uint8_t> FileWithMetadata() {
+    const testing::Bytes rows = {0, 0x01, 0x23, 0, 0x32, 0x10};
+    return testing::PngFileBuilder()
+        .Ihdr(4, 2, 4, 3)
+        .Chunk("gAMA", {0, 0, 0xB1, 0x8F})
+        .Chunk("iCCP", {'p', 0, 0, 0x78, 0x9C, 3, 0, 0, 0, 0, 1})
+        .Chunk("PLTE", {0, 0, 0, 80, 80, 80, 160, 160, 160, 255, 255, 255})
+        .Chunk("bKGD", {1})
+        .Chunk("pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1})
+        .Chunk("prVt", {1, 2, 3})
+        .Idat(rows)
+        .Chunk("tEXt", {'a', 0, 'b'})
+        .Iend()
+        .Build();
+}
+
+std::vector<std::string> NamesOf(const std::vector<uint8_t>& file) {
+    std::vector<std::string> names;
+    for (const testing::RawChunk& chunk : testing::SplitChunks(file)) names.push_back(chunk.Name);
+    return names;
+}
+
+TEST(ShrinkPngFile, EachMetadataPolicyKeepsItsChunks) {
+    using Names = std::vector<std::string>;
+    const struct {
+        MetadataPolicy Policy;
+        Names Expected;
+    } cases[] = {
+        {MetadataPolicy::Safe, {"IHDR", "gAMA", "iCCP", "PLTE", "IDAT", "IEND"}},
+        {MetadataPolicy::All, {"IHDR", "PLTE", "IDAT", "IEND"}},
+        {MetadataPolicy::None,
+         {"IHDR", "gAMA", "iCCP", "PLTE", "bKGD", "pHYs", "prVt", "IDAT", "tEXt", "IEND"}},
+    };
+    const std::vector<uint8_t> original = FileWithMetadata();
+    for (const auto& c : cases) {
+        ShrinkOptions options;
+        options.Strip = c.Policy;
+        const ShrunkFile shrunk = ShrinkPngFile(original, options);
+        ASSERT_EQ(shrunk.Error, NoError);
+        EXPECT_EQ(NamesOf(shrunk.Bytes), c.Expected);
+        EXPECT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same);
+    }
+}
+
+TEST(ShrinkPngFile, ABackgroundChunkKeepsThePictureInItsFormat) {
+    ShrinkOptions options;
+    options.Strip = MetadataPolicy::None;
+    const ShrunkFile kept = ShrinkPngFile(FileWithMetadata(), options);
+    const testing::RawChunk header = testing::SplitChunks(kept.Bytes).front();
+    EXPECT_EQ(header.Data[8], 4);  // the palette's four entries would fit two bits
+    options.Strip = MetadataPolicy::Safe;
+    const ShrunkFile reduced = ShrinkPngFile(FileWithMetadata(), options);
+    EXPECT_EQ(testing::SplitChunks(reduced.Bytes).front().Data[8], 2);
+}
+
+}  // namespace
+}  // namespace tavlo

@@ -1,0 +1,46 @@
+// Trials: what a strategy's trial counts is what the same deflater writes.
+#include "png/shrink/trials.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_stream.h"
+#include "png/codec/idat_writer.h"
+#include "png/codec/libdeflate_deflater.h"
+#include "shrink_test_support.h"
+
+namespace tavlo {
+namespace {
+
+TEST(Trials, EveryStrategyCountsWhatItWrites) {
+    const RawPicture picture =
+        testing::MakePicture(64, 48, 2, 8, [](uint32_t x, uint32_t y, uint32_t s) {
+            return (x * x + y * 3 + s * 50 + (x * y) % 7) & 0xFF;
+        });
+    for (FilterStrategy strategy : StrategiesFor(picture.Format, 3)) {
+        const std::vector<uint8_t> data = FilterPicture(picture, 0, strategy);
+        MemoryStream stream;
+        IdatWriter writer(&stream, 0x7FFFFFFF);
+        LibdeflateDeflater deflater(writer, 6);
+        deflater.Feed(data.data(), uint32_t(data.size()));
+        deflater.Finish();
+        writer.Finish();
+        EXPECT_EQ(TrialSize(data, 6), stream.Size()) << int(strategy);
+        EXPECT_EQ(TrialSize(data, 6, stream.Size()), stream.Size()) << int(strategy);
+        EXPECT_EQ(TrialSize(data, 6, stream.Size() - 1), UINT64_MAX) << int(strategy);
+    }
+}
+
+TEST(Trials, TheBestFilteringsComeFirstAndAreKeptAsAsked) {
+    const RawPicture picture = testing::MakePicture(
+        64, 48, 0, 8, [](uint32_t x, uint32_t y, uint32_t) { return (x * 3 + y * 5) & 0xFF; });
+    const std::vector<FilterStrategy> all = StrategiesFor(picture.Format, 3);
+    const std::vector<Filtering> best = BestFilterings(picture, 0, all, 6, 3, 2);
+    ASSERT_EQ(best.size(), 3u);
+    EXPECT_LE(best[0].TrialSize, best[1].TrialSize);
+    EXPECT_LE(best[1].TrialSize, best[2].TrialSize);
+    for (FilterStrategy strategy : all)
+        EXPECT_LE(best[0].TrialSize, TrialSize(FilterPicture(picture, 0, strategy), 6));
+}
+
+}  // namespace
+}  // namespace tavlo
