@@ -72,12 +72,49 @@ FormatFreedom FreedomWith(const std::vector<KeptChunk>& chunks) {
     FormatFreedom freedom;
     for (const KeptChunk& chunk : chunks) {
         const std::string_view name = NameOf(chunk);
-        if (IsOneOf(name, {"bKGD", "hIST", "sBIT"}) || !SafeToCopy(name)) {
+        if (IsOneOf(name, {"bKGD", "hIST"}) || !SafeToCopy(name)) {
             freedom.ChangeFormat = false;
         }
         if (name == "iCCP") freedom.CrossGreyAndColour = false;
     }
     return freedom;
+}
+
+namespace {
+
+// Significant bits of red, green, blue and alpha as an "sBIT" chunk of a
+// format gives them (grey counts as all three colours; no alpha is 8 bits).
+std::array<uint8_t, 4> SignificantBits(const std::vector<uint8_t>& data, uint8_t colourType) {
+    auto at = [&](size_t i) { return i < data.size() ? data[i] : uint8_t(16); };
+    switch (colourType) {
+        case 0: return {at(0), at(0), at(0), 8};
+        case 4: return {at(0), at(0), at(0), at(1)};
+        case 6: return {at(0), at(1), at(2), at(3)};
+        default: return {at(0), at(1), at(2), 8};
+    }
+}
+
+std::vector<uint8_t> SignificantBitsFor(const std::array<uint8_t, 4>& bits, const RawFormat& to) {
+    const uint8_t depth = to.ColourType == 3 ? 8 : to.BitDepth;
+    auto clamp = [&](uint8_t b) { return std::clamp<uint8_t>(b, 1, depth); };
+    const uint8_t grey = std::max({bits[0], bits[1], bits[2]});
+    switch (to.ColourType) {
+        case 0: return {clamp(grey)};
+        case 4: return {clamp(grey), clamp(bits[3])};
+        case 6: return {clamp(bits[0]), clamp(bits[1]), clamp(bits[2]), clamp(bits[3])};
+        default: return {clamp(bits[0]), clamp(bits[1]), clamp(bits[2])};
+    }
+}
+
+}  // namespace
+
+std::vector<KeptChunk> ChunksForFormat(std::vector<KeptChunk> chunks, const RawFormat& from,
+                                       const RawFormat& to) {
+    for (KeptChunk& chunk : chunks) {
+        if (NameOf(chunk) == "sBIT")
+            chunk.Data = SignificantBitsFor(SignificantBits(chunk.Data, from.ColourType), to);
+    }
+    return chunks;
 }
 
 void WriteKeptChunks(const std::vector<KeptChunk>& chunks, ChunkPlace place, Stream& stream) {

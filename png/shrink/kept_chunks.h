@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "png/codec/raw_picture.h"
 #include "png/shrink/reductions.h"
 #include "png/shrink/shrink_options.h"
 
@@ -29,6 +30,11 @@ std::vector<KeptChunk> KeptChunks(const std::vector<uint8_t>& file, MetadataPoli
 
 // What the kept chunks allow the picture's format to become.
 FormatFreedom FreedomWith(const std::vector<KeptChunk>& chunks);
+
+// The chunks for the picture stored in another format: the significant bits
+// ("sBIT") of each channel of the new format, no more than its depth.
+std::vector<KeptChunk> ChunksForFormat(std::vector<KeptChunk> chunks, const RawFormat& from,
+                                       const RawFormat& to);
 
 // Writes the chunks of one place.
 void WriteKeptChunks(const std::vector<KeptChunk>& chunks, ChunkPlace place, Stream& stream);

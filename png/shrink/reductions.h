@@ -9,7 +9,7 @@ namespace tavlo {
 // What the chunks a file keeps allow its picture's format to become.
 struct FormatFreedom {
     // False when a kept chunk is written for this very format (a background
-    // colour, a histogram, significant bits, a chunk unknown to us that is not
+    // colour, a histogram, a chunk unknown to us that is not
     // safe to copy): then the picture keeps its colour type and depth.
     bool ChangeFormat = true;
     // False when an ICC profile is kept: a profile is for grey or for colour

@@ -130,5 +130,24 @@ TEST(ShrinkPngFile, ABackgroundChunkKeepsThePictureInItsFormat) {
     EXPECT_EQ(testing::SplitChunks(reduced.Bytes).front().Data[8], 2);
 }
 
+TEST(ShrinkPngFile, SignificantBitsFollowTheNewFormat) {
+    // Grey levels stored as 16-bit colour: grey at 8 bits, whose significant
+    // bits can be no more than 8.
+    const testing::Bytes rows = {0, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                 0, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
+    const std::vector<uint8_t> original = testing::PngFileBuilder()
+                                              .Ihdr(1, 2, 16, 2)
+                                              .Chunk("sBIT", {12, 12, 12})
+                                              .Idat(rows)
+                                              .Iend()
+                                              .Build();
+    const ShrunkFile shrunk = ShrinkPngFile(original, {});
+    ASSERT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same);
+    const std::vector<testing::RawChunk> chunks = testing::SplitChunks(shrunk.Bytes);
+    EXPECT_EQ(chunks[0].Data[9], 0);  // grey
+    ASSERT_EQ(chunks[1].Name, "sBIT");
+    EXPECT_EQ(chunks[1].Data, testing::Bytes{8});
+}
+
 }  // namespace
 }  // namespace tavlo
