@@ -8,7 +8,7 @@
 #   -m  afterwards, merge what the run found into fuzz/corpus/TARGET with
 #       -merge=1, which keeps only inputs that add coverage (for developers;
 #       CI never changes the tree)
-# Targets: png strict_png gif gif_lzw bmp (default: all).
+# Targets: png strict_png shrink_png gif gif_lzw bmp (default: all).
 #
 # A crash, a leak, a broken property, a timeout or going over the memory
 # limits fails the run; the input is left in BUILD_DIR/fuzz-artifacts/, to be
@@ -28,7 +28,7 @@ while getopts "t:b:m" option; do
 done
 shift $((OPTIND - 1))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(png strict_png gif gif_lzw bmp)
+[ ${#targets[@]} -gt 0 ] || targets=(png strict_png shrink_png gif gif_lzw bmp)
 
 # The readers may hold a picture of up to the smaller of 4 GiB and half the
 # physical memory (MaxPictureBytes); one allocation beyond that is a fault.
@@ -67,7 +67,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts"
   # The strict reader of the automatic mode reads the same files as the window's.
   seed_target=$target
-  [ "$target" != strict_png ] || seed_target=png
+  case $target in strict_png | shrink_png) seed_target=png ;; esac
   seeds=("$root/fuzz/corpus/$seed_target" "$root/fuzz/regressions/$seed_target")
   [ "$seed_target" != png ] || [ ! -d "$root/tests/data/pngsuite" ] || seeds+=("$root/tests/data/pngsuite")
   # The format's magic strings and names, where it has any.

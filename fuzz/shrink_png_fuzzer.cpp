@@ -1,0 +1,56 @@
+// The smallest-file mode on any input the strict reader takes. Property:
+// what it makes shows exactly the input's picture, whatever effort, metadata
+// policy and interlace choice the input's last byte asks for.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "platform/memory_stream.h"
+#include "png/codec/raw_picture.h"
+#include "png/codec/raw_rows.h"
+#include "png/codec/same_picture.h"
+#include "png/shrink/shrink_png.h"
+
+using tavlo::MemoryReadStream;
+using tavlo::PictureMatch;
+
+namespace {
+
+tavlo::ShrinkOptions OptionsFromTail(const uint8_t* data, size_t size) {
+    const uint8_t tail = size > 0 ? data[size - 1] : 0;
+    tavlo::ShrinkOptions options;
+    options.Effort = 1 + tail % 3;
+    options.Strip = tavlo::MetadataPolicy(tail / 3 % 3);
+    options.KeepInterlace = tail & 0x40;
+    options.Threads = 1;
+    return options;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    {
+        MemoryReadStream input({data, size});
+        tavlo::RawRowReader reader(input);
+        if (reader.Open() != tavlo::NoError) return 0;
+        const tavlo::RawFormat& f = reader.Format();
+        const uint64_t bytes = (uint64_t(f.Width) * tavlo::BitsPerPixel(f) + 7) / 8 * f.Height;
+        if (!tavlo::fuzz::SmallEnoughToEncode(bytes)) return 0;
+    }
+    const std::vector<uint8_t> file(data, data + size);
+    const tavlo::ShrinkOptions options = OptionsFromTail(data, size);
+    const tavlo::ShrunkFile shrunk = tavlo::ShrinkPngFile(file, options);
+    if (shrunk.Error != tavlo::NoError) return 0;
+    // A palette index past the palette has no colour to compare; such a file
+    // is never rewritten, so it does not count here.
+    MemoryReadStream first(file), second(file);
+    if (tavlo::ComparePictureFiles(first, second) != PictureMatch::Same) return 0;
+    MemoryReadStream original(file), smaller(shrunk.Bytes);
+    const PictureMatch match = tavlo::ComparePictureFiles(original, smaller);
+    if (match != PictureMatch::Same) {
+        tavlo::fuzz::Fail("effort %d, policy %d: the picture compares as %d", options.Effort,
+                          int(options.Strip), int(match));
+    }
+    return 0;
+}
