@@ -16,8 +16,7 @@ int RunBatchMode(const std::vector<std::string>& arguments, std::ostream& out, s
     if (!command.Options) return command.ExitStatus;
     const BatchOptions& options = *command.Options;
     const std::vector<InputFile> files = CollectInputFiles(options.Paths, options.Recursive);
-    BatchReport report(out, err,
-                       {files.size(), options.Quiet, errIsTerminal, options.File.DryRun});
+    BatchReport report(out, err, {files.size(), options.Quiet, errIsTerminal, options.File.DryRun});
     RunBatch(files, options.File, options.Jobs,
              [&](const InputFile& file, const FileOutcome& outcome) { report.Add(file, outcome); });
     report.Finish(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -29,7 +29,9 @@ std::string Sizes(uint64_t before, uint64_t after) {
            Change(before, after) + ")";
 }
 
-std::string Seconds(double seconds) { return Fixed(seconds, 2) + " s"; }
+std::string Seconds(double seconds) {
+    return Fixed(seconds, 2) + " s";
+}
 
 std::string Plural(size_t count, const char* noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -50,8 +52,8 @@ void BatchReport::Add(const InputFile& file, const FileOutcome& outcome) {
     }
     if (outcome.Result != FileResult::Failed) {
         sizeBefore_ += outcome.OriginalSize;
-        sizeAfter_ += outcome.Result == FileResult::Optimized ? outcome.NewSize
-                                                               : outcome.OriginalSize;
+        sizeAfter_ +=
+            outcome.Result == FileResult::Optimized ? outcome.NewSize : outcome.OriginalSize;
     }
     ClearProgress();
     PrintResult(file, outcome);
@@ -66,16 +68,14 @@ void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome)
     }
     if (settings_.Quiet) return;
     if (outcome.Result == FileResult::AlreadySmallest) {
-        out_ << name << outcome.OriginalSize
-             << " bytes, already as small as Tavlo can make it, " << Seconds(outcome.Seconds)
-             << "\n";
+        out_ << name << outcome.OriginalSize << " bytes, already as small as Tavlo can make it, "
+             << Seconds(outcome.Seconds) << "\n";
     } else {
         const bool elsewhere = outcome.TargetPath != file.Path;
         out_ << name << outcome.OriginalSize << " -> "
              << (elsewhere ? outcome.TargetPath + " " : "") << outcome.NewSize << " bytes ("
              << Change(outcome.OriginalSize, outcome.NewSize) << "), "
-             << (settings_.DryRun ? "would be written, " : "") << Seconds(outcome.Seconds)
-             << "\n";
+             << (settings_.DryRun ? "would be written, " : "") << Seconds(outcome.Seconds) << "\n";
     }
     out_ << std::flush;
 }

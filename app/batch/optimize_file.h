@@ -9,7 +9,7 @@
 namespace tavlo {
 
 enum class FileResult {
-    Optimized,        // a smaller file with the same picture was written (or would be, in a dry run)
+    Optimized,  // a smaller file with the same picture was written (or would be, in a dry run)
     AlreadySmallest,  // nothing smaller was found; nothing was written
     Failed,           // nothing was written, for the reason given
 };

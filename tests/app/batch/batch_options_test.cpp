@@ -99,9 +99,8 @@ TEST(BatchOptionsTest, HelpIsPrintedWithStatusZero) {
     const ParsedBatchCommand parsed = ParseBatchOptions({"--help"}, out, err);
     EXPECT_FALSE(parsed.Options);
     EXPECT_EQ(parsed.ExitStatus, 0);
-    for (const char* option : {"--effort", "--zopfli", "--strip", "--keep-interlace",
-                               "--recursive", "--jobs", "--out", "--dry-run", "--quiet",
-                               "--update-time"}) {
+    for (const char* option : {"--effort", "--zopfli", "--strip", "--keep-interlace", "--recursive",
+                               "--jobs", "--out", "--dry-run", "--quiet", "--update-time"}) {
         EXPECT_NE(out.str().find(option), std::string::npos) << option;
     }
 }

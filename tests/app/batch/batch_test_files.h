@@ -51,12 +51,14 @@ inline Bytes PngOf(const RawPicture& picture, int level) {
     return out.Bytes();
 }
 
-inline Bytes StoredPng() { return PngOf(Gradient(), 0); }
+inline Bytes StoredPng() {
+    return PngOf(Gradient(), 0);
+}
 
-// The stored PNG with one byte of its image data changed: its CRC fails.
+// The stored PNG with a wrong CRC on its header chunk.
 inline Bytes DamagedPng() {
     Bytes bytes = StoredPng();
-    bytes[bytes.size() / 2] ^= 0x55;
+    bytes[8 + 4 + 4 + 13] ^= 0x55;
     return bytes;
 }
 
