@@ -1,11 +1,15 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/batch/batch_mode.h"
 #include "app/command_line.h"
 #include "app/optimize/auto_optimize.h"
 #include "app/window/qt_dialogs.h"
@@ -74,6 +78,10 @@ int main(int argc, char* argv[]) {
     // disk, with a message, instead of ending the program without one.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments[0] == "--optimize") {
+        const std::vector<std::string> batchArguments(arguments.begin() + 1, arguments.end());
+        return tavlo::RunBatchMode(batchArguments, std::cout, std::cerr, ::isatty(STDERR_FILENO));
+    }
     if (const std::optional<std::string> answer = tavlo::HelpOrVersionText(arguments)) {
         std::fputs(answer->c_str(), stdout);
         return 0;

@@ -23,7 +23,8 @@ have=$("$program" --version) || fail "--version exited with $?"
 [ "$have" = "Tavlo $version" ] || fail "--version: have '$have', want 'Tavlo $version'"
 usage='Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)'
 have=$("$program" --help) || fail "--help exited with $?"
-[ "$have" = "$usage" ] || fail "--help: have '$have', want '$usage'"
+[ "${have%%$'\n'*}" = "$usage" ] || fail "--help: have '$have', want '$usage' first"
+case "$have" in *"tavlo --optimize"*) ;; *) fail "--help does not name tavlo --optimize" ;; esac
 
 # The installed program, not the one in the build tree, rewrites a PNG file.
 cp "$sample" "$prefix/sample.png"

@@ -31,15 +31,19 @@ TEST(CommandLineTest, AutoModeNeedsAPathAndAnExactSwitch) {
     }
 }
 
+TEST(CommandLineTest, HelpStartsWithTheUsageLineAndNamesTheSmallestFileMode) {
+    const std::optional<std::string> help = HelpOrVersionText({"--help"});
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->rfind(std::string(UsageText) + "\n", 0), 0u) << *help;
+    EXPECT_NE(help->find("tavlo --optimize [options] PATH..."), std::string::npos) << *help;
+}
+
 TEST(CommandLineTest, HelpAndVersionAreAnsweredOnlyWhenAlone) {
-    const std::string usage =
-        "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)\n";
     struct Case {
         std::vector<std::string> arguments;
         std::optional<std::string> want;
     };
     const Case cases[] = {
-        {{"--help"}, usage},
         {{"--version"}, "Tavlo 0.87\n"},
         {{}, std::nullopt},
         {{"-h"}, std::nullopt},

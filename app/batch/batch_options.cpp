@@ -1,0 +1,71 @@
+#include "app/batch/batch_options.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <map>
+#include <thread>
+
+namespace tavlo {
+
+namespace {
+
+constexpr int kUsageErrorStatus = 2;
+
+unsigned HardwareThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void AddOptions(CLI::App& app, BatchOptions& options) {
+    ShrinkOptions& shrink = options.File.Shrink;
+    app.add_option("-e,--effort", shrink.Effort, "1 is quick, 2 the balance, 3 tries everything")
+        ->check(CLI::Range(1, 3))
+        ->capture_default_str();
+    app.add_flag("-z,--zopfli", shrink.Zopfli, "write the winner with Zopfli: slower, smaller");
+    const std::map<std::string, MetadataPolicy> policies{{"safe", MetadataPolicy::Safe},
+                                                         {"all", MetadataPolicy::All},
+                                                         {"none", MetadataPolicy::None}};
+    app.add_option("--strip", shrink.Strip,
+                   "safe keeps the chunks that change how the picture looks, all strips them "
+                   "too, none keeps every chunk")
+        ->transform(CLI::CheckedTransformer(policies))
+        ->default_str("safe");
+    app.add_flag("--keep-interlace", shrink.KeepInterlace,
+                 "an interlaced picture stays interlaced");
+    app.add_flag("-r,--recursive", options.Recursive, "take the pictures of subfolders too");
+    app.add_option("-j,--jobs", options.Jobs, "files worked on at once")
+        ->check(CLI::Range(1u, 1024u))
+        ->capture_default_str();
+    app.add_option("-o,--out", options.File.OutFolder,
+                   "write the results into this folder instead of in place");
+    app.add_flag("-n,--dry-run", options.File.DryRun, "do all the work and report, write nothing");
+    app.add_flag("-q,--quiet", options.Quiet, "report only the files that failed");
+    app.add_flag("--update-time", options.File.UpdateTime,
+                 "a written file gets the current time instead of the original's");
+    app.add_option("PATH", options.Paths, "PNG, GIF or BMP files, or folders of them")->required();
+}
+
+}  // namespace
+
+ParsedBatchCommand ParseBatchOptions(const std::vector<std::string>& arguments, std::ostream& out,
+                                     std::ostream& err) {
+    BatchOptions options;
+    options.Jobs = HardwareThreads();
+    CLI::App app(
+        "Makes PNG files as small as Tavlo can, without changing their pictures; GIF and "
+        "BMP files get a PNG file beside them.",
+        "tavlo --optimize");
+    AddOptions(app, options);
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp& help) {
+        return {std::nullopt, app.exit(help, out, err)};
+    } catch (const CLI::ParseError& error) {
+        app.exit(error, out, err);
+        return {std::nullopt, kUsageErrorStatus};
+    }
+    return {options, 0};
+}
+
+}  // namespace tavlo

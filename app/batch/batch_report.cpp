@@ -1,0 +1,108 @@
+#include "app/batch/batch_report.h"
+
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace tavlo {
+
+namespace {
+
+constexpr size_t kBarWidth = 20;
+
+std::string Fixed(double value, int decimals) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(decimals) << value;
+    return text.str();
+}
+
+// "-10.9%": the change from before to after.
+std::string Change(uint64_t before, uint64_t after) {
+    if (before == 0) return "0.0%";
+    const double percent = (double(after) - double(before)) * 100.0 / double(before);
+    return (percent > 0 ? "+" : "") + Fixed(percent, 1) + "%";
+}
+
+std::string Sizes(uint64_t before, uint64_t after) {
+    return std::to_string(before) + " -> " + std::to_string(after) + " bytes (" +
+           Change(before, after) + ")";
+}
+
+std::string Seconds(double seconds) {
+    return Fixed(seconds, 2) + " s";
+}
+
+std::string Plural(size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+BatchReport::BatchReport(std::ostream& out, std::ostream& err, const Settings& settings)
+    : out_(out), err_(err), settings_(settings) {
+    if (ShowsProgress()) DrawProgress();
+}
+
+void BatchReport::Add(const InputFile& file, const FileOutcome& outcome) {
+    switch (outcome.Result) {
+        case FileResult::Optimized: ++optimized_; break;
+        case FileResult::AlreadySmallest: ++alreadySmallest_; break;
+        case FileResult::Failed: ++failed_; break;
+    }
+    if (outcome.Result != FileResult::Failed) {
+        sizeBefore_ += outcome.OriginalSize;
+        sizeAfter_ +=
+            outcome.Result == FileResult::Optimized ? outcome.NewSize : outcome.OriginalSize;
+    }
+    ClearProgress();
+    PrintResult(file, outcome);
+    if (ShowsProgress()) DrawProgress();
+}
+
+void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome) {
+    const std::string name = file.Path + ": ";
+    if (outcome.Result == FileResult::Failed) {
+        err_ << name << "not optimized: " << outcome.Failure << "\n" << std::flush;
+        return;
+    }
+    if (settings_.Quiet) return;
+    if (outcome.Result == FileResult::AlreadySmallest) {
+        out_ << name << outcome.OriginalSize << " bytes, already as small as Tavlo can make it, "
+             << Seconds(outcome.Seconds) << "\n";
+    } else {
+        const bool elsewhere = outcome.TargetPath != file.Path;
+        out_ << name << outcome.OriginalSize << " -> "
+             << (elsewhere ? outcome.TargetPath + " " : "") << outcome.NewSize << " bytes ("
+             << Change(outcome.OriginalSize, outcome.NewSize) << "), "
+             << (settings_.DryRun ? "would be written, " : "") << Seconds(outcome.Seconds) << "\n";
+    }
+    out_ << std::flush;
+}
+
+void BatchReport::Finish(double seconds) {
+    ClearProgress();
+    if (settings_.Quiet) return;
+    const size_t files = optimized_ + alreadySmallest_ + failed_;
+    out_ << Plural(files, "file") << ": " << optimized_ << " optimized, " << alreadySmallest_
+         << " already smallest, " << failed_ << " failed; " << Sizes(sizeBefore_, sizeAfter_)
+         << " in " << Seconds(seconds) << "\n"
+         << std::flush;
+}
+
+void BatchReport::DrawProgress() {
+    const size_t done = optimized_ + alreadySmallest_ + failed_;
+    const size_t total = settings_.FileCount;
+    const size_t filled = total == 0 ? kBarWidth : done * kBarWidth / total;
+    err_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '-') << "] "
+         << done << "/" << total << std::flush;
+    progressShown_ = true;
+}
+
+void BatchReport::ClearProgress() {
+    if (!progressShown_) return;
+    err_ << "\r\033[K" << std::flush;
+    progressShown_ = false;
+}
+
+}  // namespace tavlo

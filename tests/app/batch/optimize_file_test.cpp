@@ -1,0 +1,172 @@
+#include "app/batch/optimize_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "app/batch/batch_test_files.h"
+#include "platform/memory_stream.h"
+#include "png/codec/same_picture.h"
+
+namespace tavlo {
+namespace {
+
+using namespace test;
+
+bool SamePicture(const Bytes& first, const Bytes& second) {
+    MemoryReadStream a(first), b(second);
+    return ComparePictureFiles(a, b) == PictureMatch::Same;
+}
+
+timespec ModificationTime(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mtim;
+}
+
+void SetOldTime(const fs::path& path) {
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+}
+
+class OptimizeFileTest : public ScratchFolderTest {
+  protected:
+    FileOutcome Optimize(const fs::path& path, const FileSettings& settings = {}) {
+        return OptimizeFile({path.string(), path.filename().string()}, settings);
+    }
+};
+
+TEST_F(OptimizeFileTest, StoredPngIsRewrittenSmallerWithTheSamePictureAndItsTimes) {
+    const fs::path path = folder_ / "picture.png";
+    WriteFile(path, StoredPng());
+    SetOldTime(path);
+    const FileOutcome outcome = Optimize(path);
+    ASSERT_EQ(outcome.Result, FileResult::Optimized) << outcome.Failure;
+    const Bytes written = ReadFile(path);
+    EXPECT_EQ(outcome.OriginalSize, StoredPng().size());
+    EXPECT_EQ(outcome.NewSize, written.size());
+    EXPECT_LT(written.size(), StoredPng().size());
+    EXPECT_TRUE(SamePicture(StoredPng(), written));
+    EXPECT_EQ(ModificationTime(path).tv_sec, 1000000000);
+}
+
+TEST_F(OptimizeFileTest, UpdateTimeGivesTheRewrittenFileTheCurrentTime) {
+    const fs::path path = folder_ / "picture.png";
+    WriteFile(path, StoredPng());
+    SetOldTime(path);
+    FileSettings settings;
+    settings.UpdateTime = true;
+    ASSERT_EQ(Optimize(path, settings).Result, FileResult::Optimized);
+    EXPECT_GT(ModificationTime(path).tv_sec, 1000000000);
+}
+
+TEST_F(OptimizeFileTest, FailuresLeaveTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        Bytes content;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"damaged.png", DamagedPng(), "damaged (Invalid CRC)"},
+        {"text.png", {'h', 'i'}, "damaged ("},
+        {"broken.gif", {'G', 'I', 'F', '8', '9', 'a', 2, 0}, "not a GIF image"},
+        {"broken.bmp", {'B', 'M', 1, 2, 3}, "not a BMP image"},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = folder_ / c.name;
+        WriteFile(path, c.content);
+        const FileOutcome outcome = Optimize(path);
+        EXPECT_EQ(outcome.Result, FileResult::Failed) << c.name;
+        EXPECT_EQ(outcome.Failure.rfind(c.failure, 0), 0u) << c.name << ": " << outcome.Failure;
+        EXPECT_EQ(ReadFile(path), c.content) << c.name;
+    }
+    EXPECT_EQ(Optimize(folder_ / "missing.png").Failure, "no such file");
+}
+
+TEST_F(OptimizeFileTest, DryRunReportsButWritesNothing) {
+    const fs::path png = folder_ / "picture.png", bmp = folder_ / "picture2.bmp";
+    WriteFile(png, StoredPng());
+    WriteFile(bmp, GradientBmp());
+    SetOldTime(png);
+    FileSettings settings;
+    settings.DryRun = true;
+    for (const fs::path& path : {png, bmp}) {
+        const FileOutcome outcome = Optimize(path, settings);
+        EXPECT_EQ(outcome.Result, FileResult::Optimized) << path << outcome.Failure;
+        EXPECT_LT(outcome.NewSize, outcome.OriginalSize) << path;
+    }
+    EXPECT_EQ(ReadFile(png), StoredPng());
+    EXPECT_EQ(ModificationTime(png).tv_sec, 1000000000);
+    EXPECT_FALSE(fs::exists(folder_ / "picture2.png"));
+}
+
+TEST_F(OptimizeFileTest, OutFolderGetsTheResultAtItsRelativePathAndTheOriginalStays) {
+    const fs::path source = folder_ / "in/sub/picture.png";
+    WriteFile(source, StoredPng());
+    SetOldTime(source);
+    FileSettings settings;
+    settings.OutFolder = (folder_ / "out").string();
+    const FileOutcome outcome = OptimizeFile({source.string(), "sub/picture.png"}, settings);
+    ASSERT_EQ(outcome.Result, FileResult::Optimized) << outcome.Failure;
+    const fs::path written = folder_ / "out/sub/picture.png";
+    EXPECT_EQ(outcome.TargetPath, written.string());
+    EXPECT_TRUE(SamePicture(StoredPng(), ReadFile(written)));
+    EXPECT_EQ(ReadFile(source), StoredPng());
+    EXPECT_EQ(ModificationTime(written).tv_sec, 1000000000);
+}
+
+TEST_F(OptimizeFileTest, BmpBecomesAPngBesideIt) {
+    const fs::path bmp = folder_ / "photo.bmp";
+    WriteFile(bmp, GradientBmp());
+    const FileOutcome outcome = Optimize(bmp);
+    ASSERT_EQ(outcome.Result, FileResult::Optimized) << outcome.Failure;
+    EXPECT_EQ(outcome.TargetPath, (folder_ / "photo.png").string());
+    EXPECT_TRUE(SamePicture(ReadFile(folder_ / "photo.png"), PngOf(Gradient(), 9)));
+    EXPECT_EQ(ReadFile(bmp), GradientBmp());
+}
+
+// Palette entry i of the test GIF is (i, 2i, 3i).
+RawPicture SmallGifPicture(bool transparent) {
+    RawPicture picture;
+    picture.Format = {2, 2, 8, uint8_t(transparent ? 6 : 2), 0, {}, {}};
+    for (uint8_t i = 0; i < 4; ++i) {
+        picture.Rows.insert(picture.Rows.end(), {i, uint8_t(2 * i), uint8_t(3 * i)});
+        if (transparent) picture.Rows.push_back(i == 1 ? 0 : 255);
+    }
+    return picture;
+}
+
+TEST_F(OptimizeFileTest, GifBecomesAPngThatKeepsItsTransparency) {
+    for (const bool transparent : {false, true}) {
+        const fs::path gif = folder_ / (transparent ? "clear.gif" : "solid.gif");
+        Bytes bytes = SmallGif(transparent);
+        // Bytes after the end make the file larger than any PNG of the picture.
+        bytes.resize(bytes.size() + 200);
+        WriteFile(gif, bytes);
+        const FileOutcome outcome = Optimize(gif);
+        ASSERT_EQ(outcome.Result, FileResult::Optimized) << gif << outcome.Failure;
+        EXPECT_TRUE(
+            SamePicture(ReadFile(outcome.TargetPath), PngOf(SmallGifPicture(transparent), 9)))
+            << gif;
+        EXPECT_EQ(ReadFile(gif), bytes);
+    }
+}
+
+TEST_F(OptimizeFileTest, NoPngIsMadeWhenItIsNotSmallerOrAlreadyExists) {
+    const fs::path gif = folder_ / "tiny.gif";
+    WriteFile(gif, SmallGif(true));
+    const FileOutcome tiny = Optimize(gif);
+    EXPECT_EQ(tiny.Result, FileResult::AlreadySmallest) << tiny.Failure;
+    EXPECT_FALSE(fs::exists(folder_ / "tiny.png"));
+
+    const fs::path bmp = folder_ / "photo.bmp";
+    WriteFile(bmp, GradientBmp());
+    WriteFile(folder_ / "photo.png", {'k', 'e', 'e', 'p'});
+    const FileOutcome exists = Optimize(bmp);
+    EXPECT_EQ(exists.Result, FileResult::Failed);
+    EXPECT_EQ(exists.Failure, (folder_ / "photo.png").string() + " already exists");
+    EXPECT_EQ(ReadFile(folder_ / "photo.png"), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ReadFile(gif), SmallGif(true));
+}
+
+}  // namespace
+}  // namespace tavlo
