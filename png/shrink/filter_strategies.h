@@ -9,7 +9,7 @@ namespace tavlo {
 
 // How each row of a picture chooses its filter.
 enum class FilterStrategy {
-    None,     // every row one filter type
+    None,  // every row one filter type
     Sub,
     Up,
     Average,
@@ -21,7 +21,8 @@ enum class FilterStrategy {
 };
 
 // The image data of a picture before compression: for each row, pass by pass
-// when interlaceMethod is 1, its filter type and its filtered bytes.
+// when interlaceMethod is 1, its filter type and its filtered bytes; nothing
+// when memory is short.
 std::vector<uint8_t> FilterPicture(const RawPicture& picture, uint8_t interlaceMethod,
                                    FilterStrategy strategy);
 
