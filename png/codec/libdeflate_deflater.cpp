@@ -7,6 +7,14 @@
 
 namespace tavlo {
 
+namespace {
+
+// libdeflate may refuse output that would fit only just: it wants a little
+// room past the end to write ahead.
+constexpr uint64_t kRoomToWriteAhead = 32;
+
+}  // namespace
+
 LibdeflateDeflater::LibdeflateDeflater(CompressedSink& sink, int level, uint64_t budget)
     : sink_(sink),
       budget_(budget),
@@ -36,16 +44,17 @@ void LibdeflateDeflater::Finish() {
     // Within the bound libdeflate always succeeds, so 0 can only mean the
     // budget ran out.
     const size_t bound = libdeflate_zlib_compress_bound(compressor_, input_.size());
+    const uint64_t room = budget_ > bound ? bound : budget_ + kRoomToWriteAhead;
     std::vector<uint8_t> output;
     try {
-        output.resize(size_t(std::min<uint64_t>(bound, budget_)));
+        output.resize(size_t(std::min<uint64_t>(bound, room)));
     } catch (const std::bad_alloc&) {
         Stop();
         return;
     }
     const size_t size = libdeflate_zlib_compress(compressor_, input_.data(), input_.size(),
                                                  output.data(), output.size());
-    if (size == 0) {
+    if (size == 0 || size > budget_) {
         overBudget_ = true;
         return;
     }
