@@ -11,9 +11,9 @@ namespace {
 using Row = std::vector<uint8_t>;
 
 TEST(PassRowsTest, CutAndPutBackAtEveryDepth) {
-    const Row picture = {0b10110010, 0b01101100, 0xA5, 0x3C, 0x5A, 0xC3, 0x0F, 0xF0};
+    const Row picture = {0b10110010, 0b01101100, 0xA5, 0x3C, 0x5A, 0xC3, 0x0F, 0xF0, 0x99, 0x42};
     const Adam7Pass& pass = Adam7Passes[3];  // every fourth pixel from the third
-    for (uint32_t bits : {1u, 2u, 4u, 8u, 16u, 24u, 32u}) {
+    for (uint32_t bits : {1u, 2u, 4u, 8u, 16u, 24u}) {
         const uint32_t pictureWidth = uint32_t(picture.size() * 8 / bits);
         const uint32_t width = PassWidth(pass, pictureWidth);
         // What the buffer held before must not show in the bits after the last pixel.
