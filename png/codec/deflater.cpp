@@ -13,6 +13,9 @@ constexpr uint8_t kWrappingStandIn[4] = {};
 }  // namespace
 
 ZlibDeflater::ZlibDeflater(CompressedSink& sink, int level)
+    : ZlibDeflater(sink, ZlibSettings{level, 8, Z_DEFAULT_STRATEGY}) {}
+
+ZlibDeflater::ZlibDeflater(CompressedSink& sink, const ZlibSettings& settings)
     : sink_(sink), countsOnly_(sink.CountsOnly()) {
     try {
         buffer_.resize(kOutputSize);
@@ -22,8 +25,10 @@ ZlibDeflater::ZlibDeflater(CompressedSink& sink, int level)
     zlib_.next_out = buffer_.data();
     zlib_.avail_out = uInt(buffer_.size());
     const int windowBits = countsOnly_ ? -MAX_WBITS : MAX_WBITS;
-    started_ = deflateInit2(&zlib_, std::clamp(level, 0, 9), Z_DEFLATED, windowBits, 8,
-                            Z_DEFAULT_STRATEGY) == Z_OK;
+    started_ =
+        deflateInit2(&zlib_, std::clamp(settings.Level, 0, 9), Z_DEFLATED, windowBits,
+                     std::clamp(settings.MemoryLevel, 1, MAX_MEM_LEVEL),
+                     std::clamp(settings.Strategy, int(Z_DEFAULT_STRATEGY), int(Z_FIXED))) == Z_OK;
     if (started_ && countsOnly_) sink_.Take(kWrappingStandIn, 2);
 }
 

@@ -10,7 +10,7 @@ struct libdeflate_compressor;
 
 namespace tavlo {
 
-// libdeflate's deflate, levels 1 to 12 (12 is its slowest and smallest). It
+// libdeflate's deflate, levels 0 (stored) to 12 (its slowest and smallest). It
 // compresses a whole buffer at once, so it keeps what it is fed and
 // compresses at Finish. With a budget it gives up as soon as the zlib stream
 // would take more than budget bytes: a trial that cannot win stops early,
@@ -23,13 +23,17 @@ class LibdeflateDeflater : public Deflater {
     LibdeflateDeflater(const LibdeflateDeflater&) = delete;
     LibdeflateDeflater& operator=(const LibdeflateDeflater&) = delete;
 
-    // False when memory or libdeflate refused to start; nothing is compressed then.
+    // False when memory or libdeflate refused to start, or memory ran short
+    // for what it was fed; nothing is compressed then.
     bool Started() const { return compressor_ != nullptr; }
     void Feed(const uint8_t* bytes, uint32_t count) override;
     void Finish() override;
     bool OverBudget() const { return overBudget_; }
 
   private:
+    // Gives up on memory: frees the compressor and what was fed.
+    void Stop();
+
     CompressedSink& sink_;
     uint64_t budget_;
     libdeflate_compressor* compressor_ = nullptr;

@@ -1,13 +1,13 @@
 #include "png/codec/raw_picture.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "platform/big_endian.h"
 #include "platform/stream.h"
 #include "png/codec/deflater.h"
 #include "png/codec/idat_writer.h"
+#include "png/codec/pass_rows.h"
 #include "png/codec/row_encoder.h"
 #include "png/codec/row_walk.h"
 #include "png/crc.h"
@@ -15,21 +15,6 @@
 namespace tavlo {
 
 namespace {
-
-// Copies pixel `from` of one row to pixel `to` of another, at any depth.
-void CopyPixel(const uint8_t* source, uint64_t from, uint8_t* destination, uint64_t to,
-               uint32_t bits) {
-    if (bits >= 8) {
-        std::memcpy(destination + to * (bits / 8), source + from * (bits / 8), bits / 8);
-        return;
-    }
-    const uint32_t mask = (1u << bits) - 1;
-    const uint32_t fromShift = 8 - bits - uint32_t(from * bits % 8);
-    const uint32_t toShift = 8 - bits - uint32_t(to * bits % 8);
-    const uint32_t value = (source[from * bits / 8] >> fromShift) & mask;
-    uint8_t& byte = destination[to * bits / 8];
-    byte = uint8_t((byte & ~(mask << toShift)) | (value << toShift));
-}
 
 void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncoder& encoder) {
     const RawFormat& f = picture.Format;
@@ -42,9 +27,7 @@ void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncod
         encoder.StartPass(uint32_t(RowBytesOf(width, f.ColourType, f.BitDepth)));
         for (uint32_t k = 0; k < rows; ++k) {
             const uint8_t* row = picture.Row(p.StartRow + k * p.RowStep);
-            uint8_t* out = encoder.RawRow();
-            for (uint32_t x = 0; x < width; ++x)
-                CopyPixel(row, p.StartColumn + uint64_t(x) * p.ColumnStep, out, x, bits);
+            ExtractPassRow(row, p, width, bits, encoder.RawRow());
             encoder.EncodeRow();
         }
     }
@@ -92,17 +75,6 @@ namespace {
 // claims a huge picture costs nothing.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-uint64_t FilteredBytes(const RawFormat& f) {
-    uint64_t bytes = 0;
-    for (int pass = 0; pass < PassCount(f.InterlaceMethod); ++pass) {
-        const Adam7Pass& p = PassOf(f.InterlaceMethod, pass);
-        const uint32_t width = PassWidth(p, f.Width);
-        if (width > 0)
-            bytes += (RowBytesOf(width, f.ColourType, f.BitDepth) + 1) * PassHeight(p, f.Height);
-    }
-    return bytes;
-}
-
 }  // namespace
 
 uint64_t RawPicture::RowBytes() const {
@@ -122,7 +94,8 @@ std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
     }
     // The reader stands in the first image data chunk: what follows is all
     // the compressed data there can be.
-    if (FilteredBytes(picture.Format) > (stream.Remaining() + 1) * kMaxInflateRatio) {
+    if (FilteredBytes(picture.Format, picture.Format.InterlaceMethod) >
+        (stream.Remaining() + 1) * kMaxInflateRatio) {
         error = UnexpectedEndOfImage;
         return std::nullopt;
     }
@@ -134,10 +107,7 @@ std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
     }
     const uint32_t bits = BitsPerPixel(picture.Format);
     while (const uint8_t* row = reader.NextRow()) {
-        const Adam7Pass& p = reader.Pass();
-        uint8_t* out = picture.Row(reader.PictureRow());
-        for (uint32_t k = 0; k < reader.RowWidth(); ++k)
-            CopyPixel(row, k, out, p.StartColumn + uint64_t(k) * p.ColumnStep, bits);
+        PlacePassRow(row, reader.Pass(), reader.RowWidth(), bits, picture.Row(reader.PictureRow()));
     }
     if ((error = reader.Finish()) != NoError) return std::nullopt;
     return picture;

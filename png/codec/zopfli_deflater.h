@@ -12,8 +12,11 @@ namespace tavlo {
 // zlib stream; iterations is its number of rounds (15 is its own default).
 class ZopfliDeflater : public Deflater {
   public:
+    // Fewer than 1 iterations count as 1.
     ZopfliDeflater(CompressedSink& sink, int iterations);
 
+    // False when memory ran short for what it was fed; nothing is compressed then.
+    bool Started() const { return started_; }
     void Feed(const uint8_t* bytes, uint32_t count) override;
     void Finish() override;
 
@@ -21,6 +24,7 @@ class ZopfliDeflater : public Deflater {
     CompressedSink& sink_;
     int iterations_;
     std::vector<uint8_t> input_;
+    bool started_ = true;
 };
 
 }  // namespace tavlo

@@ -1,0 +1,248 @@
+#include "png/shrink/filter_strategies.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "png/codec/filters.h"
+#include "png/codec/pass_rows.h"
+
+namespace tavlo {
+
+namespace {
+
+// How well a filtered row is expected to compress; lower is better.
+class RowScorer {
+  public:
+    virtual ~RowScorer() = default;
+    virtual double Cost(uint8_t filterType, const uint8_t* row, uint32_t count) = 0;
+    // The candidate that went into the image data.
+    virtual void Chosen(uint8_t /*filterType*/, const uint8_t* /*row*/, uint32_t /*count*/) {}
+};
+
+// The bytes taken as signed values, small ones meaning small differences:
+// the classic heuristic of libpng.
+class AbsoluteSumScorer : public RowScorer {
+  public:
+    double Cost(uint8_t, const uint8_t* row, uint32_t count) override {
+        uint64_t sum = 0;
+        for (uint32_t i = 0; i < count; ++i) sum += uint8_t(std::abs(int(int8_t(row[i]))));
+        return double(sum);
+    }
+};
+
+// count * log2(count), looked up for the counts most rows have.
+double CountTimesLog2(uint32_t count) {
+    constexpr uint32_t kTableSize = 4096;
+    static const std::array<double, kTableSize> table = [] {
+        std::array<double, kTableSize> t{};
+        for (uint32_t c = 1; c < kTableSize; ++c) t[c] = c * std::log2(double(c));
+        return t;
+    }();
+    return count < kTableSize ? table[count] : count * std::log2(double(count));
+}
+
+// The row's Shannon entropy times its length, in bits: the size an ideal
+// coder of single bytes would make of it.
+class EntropyScorer : public RowScorer {
+  public:
+    double Cost(uint8_t, const uint8_t* row, uint32_t count) override {
+        for (uint32_t i = 0; i < count; ++i) ++counts_[row[i]];
+        // The sum of count * log2(count) over the byte values; the histogram
+        // is emptied on the way, by value for long rows, by byte for short.
+        double sum = 0;
+        if (count >= counts_.size()) {
+            for (uint32_t& c : counts_) sum += CountTimesLog2(std::exchange(c, 0));
+        } else {
+            for (uint32_t i = 0; i < count; ++i)
+                sum += CountTimesLog2(std::exchange(counts_[row[i]], 0));
+        }
+        return CountTimesLog2(count) - sum;
+    }
+
+  private:
+    std::array<uint32_t, 256> counts_{};
+};
+
+// How many different pairs of neighbouring bytes the row has: deflate finds
+// more and longer matches in a row made of few.
+class BigramScorer : public RowScorer {
+  public:
+    double Cost(uint8_t, const uint8_t* row, uint32_t count) override {
+        uint32_t distinct = 0;
+        for (uint32_t i = 1; i < count; ++i) {
+            const uint32_t pair = uint32_t(row[i - 1]) << 8 | row[i];
+            uint64_t& word = seen_[pair / 64];
+            const uint64_t bit = uint64_t(1) << (pair % 64);
+            distinct += (word & bit) == 0;
+            word |= bit;
+        }
+        for (uint32_t i = 1; i < count; ++i) seen_[(uint32_t(row[i - 1]) << 8 | row[i]) / 64] = 0;
+        return distinct;
+    }
+
+  private:
+    std::array<uint64_t, 65536 / 64> seen_{};
+};
+
+// What deflate itself makes of the candidate after the row chosen before it.
+class CompressedSizeScorer : public RowScorer {
+  public:
+    // A fast level: the choice needs sizes that compare, not the smallest.
+    static constexpr int kLevel = 2;
+
+    explicit CompressedSizeScorer(uint32_t maxRowBytes)
+        : compressor_(libdeflate_alloc_compressor(kLevel)), input_(2 * (size_t(maxRowBytes) + 1)) {
+        if (!compressor_) throw std::bad_alloc();
+        output_.resize(libdeflate_deflate_compress_bound(compressor_.get(), input_.size()));
+    }
+
+    double Cost(uint8_t filterType, const uint8_t* row, uint32_t count) override {
+        input_[previousBytes_] = filterType;
+        std::memcpy(input_.data() + previousBytes_ + 1, row, count);
+        return double(libdeflate_deflate_compress(compressor_.get(), input_.data(),
+                                                  previousBytes_ + 1 + count, output_.data(),
+                                                  output_.size()));
+    }
+
+    void Chosen(uint8_t filterType, const uint8_t* row, uint32_t count) override {
+        input_[0] = filterType;
+        std::memcpy(input_.data() + 1, row, count);
+        previousBytes_ = size_t(count) + 1;
+    }
+
+  private:
+    struct FreeCompressor {
+        void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    };
+
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
+    // The previous chosen row with its filter type, then the candidate.
+    std::vector<uint8_t> input_;
+    std::vector<uint8_t> output_;
+    size_t previousBytes_ = 0;
+};
+
+std::unique_ptr<RowScorer> ScorerFor(FilterStrategy strategy, uint32_t maxRowBytes) {
+    switch (strategy) {
+        case FilterStrategy::MinSum: return std::make_unique<AbsoluteSumScorer>();
+        case FilterStrategy::Entropy: return std::make_unique<EntropyScorer>();
+        case FilterStrategy::Bigrams: return std::make_unique<BigramScorer>();
+        case FilterStrategy::Brute: return std::make_unique<CompressedSizeScorer>(maxRowBytes);
+        default: return nullptr;
+    }
+}
+
+// Writes each row with the filter whose candidate scores lowest, the lower
+// type on a tie.
+class BestFilterWriter {
+  public:
+    BestFilterWriter(std::unique_ptr<RowScorer> scorer, uint32_t maxRowBytes, uint32_t distance)
+        : scorer_(std::move(scorer)), distance_(distance) {
+        for (auto& candidate : candidates_) candidate.resize(maxRowBytes);
+    }
+
+    // Writes the filter type and the filtered row to destination.
+    void Write(const uint8_t* raw, const uint8_t* prior, uint32_t count, uint8_t* destination) {
+        uint8_t best = FilterNone;
+        double bestCost = std::numeric_limits<double>::infinity();
+        for (uint8_t t = FilterNone; t <= FilterPaeth; ++t) {
+            uint8_t* candidate = candidates_[t].data();
+            FilterBytes(t, raw, prior, candidate, count, distance_);
+            const double cost = scorer_->Cost(t, candidate, count);
+            if (cost < bestCost) {
+                best = t;
+                bestCost = cost;
+            }
+        }
+        destination[0] = best;
+        std::memcpy(destination + 1, candidates_[best].data(), count);
+        scorer_->Chosen(best, candidates_[best].data(), count);
+    }
+
+  private:
+    std::unique_ptr<RowScorer> scorer_;
+    uint32_t distance_;
+    std::array<std::vector<uint8_t>, 5> candidates_;
+};
+
+// Calls visit(raw, prior, rowBytes) for every row the file stores, pass by
+// pass, prior being the row before it in its pass (zeros for the first).
+template <typename Visit>
+void ForEachStoredRow(const RawPicture& picture, uint8_t interlaceMethod, Visit visit) {
+    const RawFormat& f = picture.Format;
+    const uint32_t bits = BitsPerPixel(f);
+    const bool interlaced = interlaceMethod == 1;
+    const std::vector<uint8_t> zeros(size_t(picture.RowBytes()), 0);
+    // Rows of a pass are cut out of the picture rows; a whole picture's rows
+    // are used where they are.
+    std::vector<uint8_t> current(interlaced ? zeros.size() : 0);
+    std::vector<uint8_t> previous(current.size());
+    for (int pass = 0; pass < PassCount(interlaceMethod); ++pass) {
+        const Adam7Pass& p = PassOf(interlaceMethod, pass);
+        const uint32_t width = PassWidth(p, f.Width);
+        const uint32_t rows = PassHeight(p, f.Height);
+        if (width == 0 || rows == 0) continue;
+        const auto rowBytes = uint32_t(RowBytesOf(width, f.ColourType, f.BitDepth));
+        const uint8_t* prior = zeros.data();
+        for (uint32_t k = 0; k < rows; ++k) {
+            const uint8_t* raw = picture.Row(p.StartRow + k * p.RowStep);
+            if (interlaced) {
+                ExtractPassRow(raw, p, width, bits, current.data());
+                raw = current.data();
+            }
+            visit(raw, prior, rowBytes);
+            if (interlaced) {
+                std::swap(current, previous);
+                raw = previous.data();
+            }
+            prior = raw;
+        }
+    }
+}
+
+std::vector<uint8_t> FilterRows(const RawPicture& picture, uint8_t interlaceMethod,
+                                FilterStrategy strategy) {
+    const uint32_t distance = std::max<uint32_t>(1, BitsPerPixel(picture.Format) / 8);
+    const auto maxRowBytes = uint32_t(picture.RowBytes());
+    std::vector<uint8_t> data(size_t(FilteredBytes(picture.Format, interlaceMethod)));
+    uint8_t* destination = data.data();
+    if (std::unique_ptr<RowScorer> scorer = ScorerFor(strategy, maxRowBytes)) {
+        BestFilterWriter writer(std::move(scorer), maxRowBytes, distance);
+        ForEachStoredRow(picture, interlaceMethod,
+                         [&](const uint8_t* raw, const uint8_t* prior, uint32_t count) {
+                             writer.Write(raw, prior, count, destination);
+                             destination += size_t(count) + 1;
+                         });
+    } else {
+        // The fixed strategies are listed in the order of the filter types.
+        const auto type = uint8_t(strategy);
+        ForEachStoredRow(picture, interlaceMethod,
+                         [&](const uint8_t* raw, const uint8_t* prior, uint32_t count) {
+                             destination[0] = type;
+                             FilterBytes(type, raw, prior, destination + 1, count, distance);
+                             destination += size_t(count) + 1;
+                         });
+    }
+    return data;
+}
+
+}  // namespace
+
+std::vector<uint8_t> FilterPicture(const RawPicture& picture, uint8_t interlaceMethod,
+                                   FilterStrategy strategy) {
+    try {
+        return FilterRows(picture, interlaceMethod, strategy);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+}  // namespace tavlo
