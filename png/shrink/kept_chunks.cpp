@@ -37,8 +37,14 @@ bool Keeps(MetadataPolicy policy, std::string_view name) {
     return false;
 }
 
+// The ancillary chunks PNG defines that hold nothing tied to the format.
+bool IsKnownAndFree(std::string_view name) {
+    return ChangesTheLook(name) || IsOneOf(name, {"tEXt", "zTXt", "iTXt", "tIME", "pHYs", "sPLT",
+                                                  "oFFs", "pCAL", "sCAL", "eXIf", "acTL"});
+}
+
 // PNG marks a chunk that an editor may copy over changed image data with a
-// lower-case fourth letter.
+// lower-case fourth letter; of a chunk we do not know, that is all we know.
 bool SafeToCopy(std::string_view name) {
     return (name[3] & 0x20) != 0;
 }
@@ -72,7 +78,7 @@ FormatFreedom FreedomWith(const std::vector<KeptChunk>& chunks) {
     FormatFreedom freedom;
     for (const KeptChunk& chunk : chunks) {
         const std::string_view name = NameOf(chunk);
-        if (IsOneOf(name, {"bKGD", "hIST"}) || !SafeToCopy(name)) {
+        if (IsOneOf(name, {"bKGD", "hIST"}) || (!IsKnownAndFree(name) && !SafeToCopy(name))) {
             freedom.ChangeFormat = false;
         }
         if (name == "iCCP") freedom.CrossGreyAndColour = false;

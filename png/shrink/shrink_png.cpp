@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/memory_stream.h"
-#include "png/codec/idat_writer.h"
 #include "png/shrink/kept_chunks.h"
 #include "png/shrink/reductions.h"
 #include "png/shrink/trials.h"
@@ -87,9 +86,11 @@ std::vector<uint8_t> AssembleFile(const RawFormat& format, uint8_t interlaceMeth
     WriteKeptChunks(chunks, ChunkPlace::BeforePalette, stream);
     WritePaletteChunks(format, stream);
     WriteKeptChunks(chunks, ChunkPlace::BeforeImageData, stream);
-    IdatWriter idat(&stream, kLargestChunk);
-    idat.Take(zlibStream.data(), zlibStream.size());
-    idat.Finish();
+    // As few "IDAT" chunks as lengths allow: each costs 12 bytes.
+    for (size_t at = 0; at < zlibStream.size(); at += kLargestChunk) {
+        const size_t count = std::min<size_t>(kLargestChunk, zlibStream.size() - at);
+        WriteChunk(stream, "IDAT", zlibStream.data() + at, uint32_t(count));
+    }
     WriteKeptChunks(chunks, ChunkPlace::AfterImageData, stream);
     WriteChunk(stream, "IEND", nullptr, 0);
     return stream.Bytes();
@@ -105,8 +106,10 @@ std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChu
                   options, plan);
     std::vector<uint8_t> smallest;
     for (const Filtering& f : finalists) {
-        std::vector<uint8_t> file = AssembleFile(f.Picture->Format, interlaceMethod, chunks,
-                                                 FinalCompression(f.Data, options));
+        const RawFormat& format = f.Picture->Format;
+        std::vector<uint8_t> file =
+            AssembleFile(format, interlaceMethod, ChunksForFormat(chunks, picture.Format, format),
+                         FinalCompression(f.Data, options));
         if (smallest.empty() || file.size() < smallest.size()) smallest = std::move(file);
     }
     return smallest;

@@ -58,7 +58,7 @@ TEST(ShrinkPngFile, EveryCorpusPictureStaysTheSameAtEveryEffort) {
 TEST(ShrinkPngFile, DamagedFilesGiveTheirError) {
     std::vector<uint8_t> file =
         FileOf(MakePicture(5, 5, 0, 8, [](auto x, auto, auto) { return x; }));
-    file[40] ^= 1;
+    file[30] ^= 1;  // in the header's CRC
     EXPECT_EQ(ShrinkPngFile(file, {}).Error, InvalidCrc);
 }
 
@@ -131,8 +131,8 @@ TEST(ShrinkPngFile, ABackgroundChunkKeepsThePictureInItsFormat) {
 }
 
 TEST(ShrinkPngFile, SignificantBitsFollowTheNewFormat) {
-    // Grey levels stored as 16-bit colour: grey at 8 bits, whose significant
-    // bits can be no more than 8.
+    // Two grey levels stored as 16-bit colour: a 1-bit palette, whose
+    // colours have 8 bits and so no more significant ones.
     const testing::Bytes rows = {0, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
                                  0, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
     const std::vector<uint8_t> original = testing::PngFileBuilder()
@@ -144,9 +144,9 @@ TEST(ShrinkPngFile, SignificantBitsFollowTheNewFormat) {
     const ShrunkFile shrunk = ShrinkPngFile(original, {});
     ASSERT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same);
     const std::vector<testing::RawChunk> chunks = testing::SplitChunks(shrunk.Bytes);
-    EXPECT_EQ(chunks[0].Data[9], 0);  // grey
+    EXPECT_EQ(chunks[0].Data[9], 3);  // palette
     ASSERT_EQ(chunks[1].Name, "sBIT");
-    EXPECT_EQ(chunks[1].Data, testing::Bytes{8});
+    EXPECT_EQ(chunks[1].Data, (testing::Bytes{8, 8, 8}));
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(Trials, EveryStrategyCountsWhatItWrites) {
     for (FilterStrategy strategy : StrategiesFor(picture.Format, 3)) {
         const std::vector<uint8_t> data = FilterPicture(picture, 0, strategy);
         MemoryStream stream;
-        IdatWriter writer(&stream, 0x7FFFFFFF);
+        IdatWriter writer(&stream, 1 << 20);
         LibdeflateDeflater deflater(writer, 6);
         deflater.Feed(data.data(), uint32_t(data.size()));
         deflater.Finish();
