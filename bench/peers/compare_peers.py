@@ -7,7 +7,6 @@ output decodes to the pixels of its input.
 Usage: compare_peers.py TAVLO OXIPNG CORPUS [OUT.md]
 """
 
-import hashlib
 import os
 import platform
 import shutil

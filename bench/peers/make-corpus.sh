@@ -18,24 +18,24 @@ convert=/usr/bin/convert
 [ -x "$convert" ] || convert=convert
 
 # Package and the path of each picture taken from it.
-wallpapers=lomiri-wallpapers-20.04
+wallpapers="lomiri-wallpapers-20.04"
 kleiber=usr/share/backgrounds/Kleiber_by_Lukas_Baubkus.jpg
 sea=usr/share/backgrounds/Infinite-Sea_by_Aury88.jpg
 fossa=usr/share/backgrounds/Fossa_by_Jasper_Roks.jpg
-matplotlib=python-matplotlib-data
+matplotlib="python-matplotlib-data"
 hopper=usr/share/matplotlib/mpl-data/sample_data/grace_hopper.jpg
-chess=gnome-chess
+chess="gnome-chess"
 chess_window=usr/share/help/C/gnome-chess/figures/gnome-chess-40.png
-magick_doc=imagemagick-6-doc
+magick_doc="imagemagick-6-doc"
 magick_images=usr/share/doc/imagemagick-6-common/html/images
 wizard=$magick_images/wizard.png
 magick_logo=$magick_images/logo.png
 diagram=usr/share/doc/imagemagick-6-common/html/www/Magick++/Image.png
 smile=$magick_images/smile.gif
-tango=tango-icon-theme
+tango="tango-icon-theme"
 icon16=usr/share/icons/Tango/16x16/apps/help-browser.png
 icon32=usr/share/icons/Tango/32x32/apps/help-browser.png
-mypaint=mypaint-data-extras
+mypaint="mypaint-data-extras"
 paper=usr/share/mypaint/backgrounds/mrmamurk/mamurk_a_1.png
 
 unpacked=$(mktemp -d)
@@ -85,5 +85,5 @@ cp "$unpacked/$magick_doc/$smile" "$out/anim-or-logo.gif"
 picture screenshot.bmp "$chess" "$chess_window" -background white -alpha remove -alpha off BMP3:
 
 for file in "$out"/*; do
-  identify -format '%f %wx%h %[channels] %z-bit interlace:%[interlace] %b\n' "$file[0]"
+  identify -format '%f %wx%h %[channels] %z-bit interlace:%[interlace] %b\n' "${file}[0]"
 done | column -t
