@@ -15,5 +15,10 @@ tavlo=$(command -v "$tavlo") || {
   echo "error: no tavlo binary at ${TAVLO:-$root/build/app/tavlo}; build it or set TAVLO" >&2
   exit 1
 }
+# An older tavlo would take --optimize for a file name and open its window.
+if ! QT_QPA_PLATFORM=offscreen timeout 20 "$tavlo" --help 2>&1 | grep -q -- --optimize; then
+  echo "error: $tavlo has no --optimize mode" >&2
+  exit 1
+fi
 oxipng=$("$here/install-peers.sh")
 exec python3 "$here/compare_peers.py" "$tavlo" "$oxipng" "$@"

@@ -8,6 +8,10 @@ out_dir=
 files=()
 while [ $# -gt 0 ]; do
   case $1 in
+    --help)
+      sed -n 's/^# Usage: //p' "$0"
+      exit 0
+      ;;
     --optimize | -z | -q) ;;
     -e | -j) shift ;;
     --out)
