@@ -41,13 +41,15 @@ void LibdeflateDeflater::Feed(const uint8_t* bytes, uint32_t count) {
 
 void LibdeflateDeflater::Finish() {
     if (!Started()) return;
-    // Within the bound libdeflate always succeeds, so 0 can only mean the
-    // budget ran out.
+    // Within the bound libdeflate always succeeds; below it, it may refuse
+    // output that would only just fit, so it gets a little more than the
+    // budget and the size is held to the budget afterwards.
     const size_t bound = libdeflate_zlib_compress_bound(compressor_, input_.size());
-    const uint64_t room = budget_ > bound ? bound : budget_ + kRoomToWriteAhead;
+    const uint64_t room =
+        budget_ >= bound ? bound : std::min<uint64_t>(bound, budget_ + kRoomToWriteAhead);
     std::vector<uint8_t> output;
     try {
-        output.resize(size_t(std::min<uint64_t>(bound, room)));
+        output.resize(size_t(room));
     } catch (const std::bad_alloc&) {
         Stop();
         return;

@@ -199,6 +199,7 @@ void ForEachStoredRow(const RawPicture& picture, uint8_t interlaceMethod, Visit 
                 raw = current.data();
             }
             visit(raw, prior, rowBytes);
+            // The row just visited is the prior of the next.
             if (interlaced) {
                 std::swap(current, previous);
                 raw = previous.data();
@@ -238,6 +239,7 @@ std::vector<uint8_t> FilterRows(const RawPicture& picture, uint8_t interlaceMeth
 
 std::vector<uint8_t> FilterPicture(const RawPicture& picture, uint8_t interlaceMethod,
                                    FilterStrategy strategy) {
+    if (picture.Rows.size() < picture.RowBytes() * picture.Format.Height) return {};
     try {
         return FilterRows(picture, interlaceMethod, strategy);
     } catch (const std::bad_alloc&) {

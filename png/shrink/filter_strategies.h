@@ -22,7 +22,7 @@ enum class FilterStrategy {
 
 // The image data of a picture before compression: for each row, pass by pass
 // when interlaceMethod is 1, its filter type and its filtered bytes; nothing
-// when memory is short.
+// when memory is short or the rows do not fill the format.
 std::vector<uint8_t> FilterPicture(const RawPicture& picture, uint8_t interlaceMethod,
                                    FilterStrategy strategy);
 

@@ -162,25 +162,32 @@ TEST(DeflaterTest, SettingsOutsideTheRangesTakeTheNearestEnd) {
               Compressed(Make<LibdeflateDeflater>(0), input));
 }
 
+// A budget the stream only just fits is enough, at any level and size.
 TEST(DeflaterTest, LibdeflateStopsAtItsBudget) {
-    const Bytes input = Sample(50000);
-    const Bytes whole = Compressed(Make<LibdeflateDeflater>(6), input);
-    ASSERT_FALSE(whole.empty());
-    const struct {
-        uint64_t budget;
-        bool over;
-    } cases[] = {{0, true},
-                 {whole.size() / 2, true},
-                 {whole.size() - 1, true},
-                 {whole.size(), false},
-                 {whole.size() + 100, false}};
-    for (const auto& c : cases) {
-        KeepingSink sink;
-        LibdeflateDeflater deflater(sink, 6, c.budget);
-        ASSERT_TRUE(deflater.Started());
-        Feed(deflater, input);
-        EXPECT_EQ(deflater.OverBudget(), c.over) << "budget " << c.budget;
-        EXPECT_EQ(sink.Kept, c.over ? Bytes{} : whole) << "budget " << c.budget;
+    for (const Bytes& input : {Sample(50000), Sample(700)}) {
+        for (int level : {1, 6, 12}) {
+            const Bytes whole = Compressed(Make<LibdeflateDeflater>(level), input);
+            ASSERT_FALSE(whole.empty());
+            const struct {
+                uint64_t budget;
+                bool over;
+            } cases[] = {{0, true},
+                         {whole.size() / 2, true},
+                         {whole.size() - 1, true},
+                         {whole.size(), false},
+                         {whole.size() + 100, false}};
+            for (const auto& c : cases) {
+                SCOPED_TRACE("level " + std::to_string(level) + ", " +
+                             std::to_string(input.size()) + " bytes, budget " +
+                             std::to_string(c.budget));
+                KeepingSink sink;
+                LibdeflateDeflater deflater(sink, level, c.budget);
+                ASSERT_TRUE(deflater.Started());
+                Feed(deflater, input);
+                EXPECT_EQ(deflater.OverBudget(), c.over);
+                EXPECT_EQ(sink.Kept, c.over ? Bytes{} : whole);
+            }
+        }
     }
 }
 

@@ -124,6 +124,12 @@ TEST(FilterPictureTest, EveryStrategyReadsBackAsThePicture) {
     }
 }
 
+TEST(FilterPictureTest, RowsShortOfTheFormatGiveNothing) {
+    RawPicture picture = NoisyPicture(5, 4, 8, 2);
+    picture.Rows.pop_back();
+    for (FilterStrategy strategy : kAll) EXPECT_TRUE(FilterPicture(picture, 1, strategy).empty());
+}
+
 // One-row and two-row grey pictures whose best filter each measure knows.
 // On a first row Up is None and Paeth is Sub, so ties show the lower type.
 TEST(FilterPictureTest, EachMeasurePicksItsBestFilter) {
