@@ -161,6 +161,7 @@ class KeepingDeflater : public tavlo::Deflater {
         Rows.insert(Rows.end(), bytes, bytes + count);
     }
     void Finish() override {}
+    bool Started() const override { return true; }
     std::vector<uint8_t> Rows;
 };
 

@@ -185,6 +185,7 @@ FileOutcome ConvertToPng(const InputFile& file, ImageFileKind kind, const FileSe
                                                   : ReadBmpPicture(file.Path, failure);
     if (!picture) return Failed(failure);
     const std::vector<uint8_t> shrunk = ShrinkPicture(*picture, settings.Shrink);
+    if (shrunk.empty()) return Failed("too large for the memory available");
     MemoryStream reference;
     WriteRawPicture(*picture, RawEncoding{}, reference);
     if (!ShowSamePicture(reference.Bytes(), shrunk)) return Failed("would change the picture");

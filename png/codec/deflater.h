@@ -25,6 +25,9 @@ class Deflater {
     virtual void Feed(const uint8_t* bytes, uint32_t count) = 0;
     // Ends the compressed stream; the sink has every byte afterwards.
     virtual void Finish() = 0;
+    // False when memory or the library refused, at the start or while being
+    // fed: then the sink has not been given a whole stream.
+    virtual bool Started() const = 0;
 };
 
 // How zlib deflates: its level (0 to 9), memory level (1 to 9) and
@@ -50,7 +53,7 @@ class ZlibDeflater : public Deflater {
     ZlibDeflater& operator=(const ZlibDeflater&) = delete;
 
     // False when memory or zlib refused to start; nothing is compressed then.
-    bool Started() const { return started_; }
+    bool Started() const override { return started_; }
     void Feed(const uint8_t* bytes, uint32_t count) override;
     void Finish() override;
 

@@ -25,7 +25,7 @@ class LibdeflateDeflater : public Deflater {
 
     // False when memory or libdeflate refused to start, or memory ran short
     // for what it was fed; nothing is compressed then.
-    bool Started() const { return compressor_ != nullptr; }
+    bool Started() const override { return compressor_ != nullptr; }
     void Feed(const uint8_t* bytes, uint32_t count) override;
     void Finish() override;
     bool OverBudget() const { return overBudget_; }

@@ -16,7 +16,7 @@ class ZopfliDeflater : public Deflater {
     ZopfliDeflater(CompressedSink& sink, int iterations);
 
     // False when memory ran short for what it was fed; nothing is compressed then.
-    bool Started() const { return started_; }
+    bool Started() const override { return started_; }
     void Feed(const uint8_t* bytes, uint32_t count) override;
     void Finish() override;
 

@@ -106,10 +106,12 @@ std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChu
                   options, plan);
     std::vector<uint8_t> smallest;
     for (const Filtering& f : finalists) {
+        if (f.Data.empty()) continue;
+        const std::vector<uint8_t> compressed = FinalCompression(f.Data, options);
+        if (compressed.empty()) continue;
         const RawFormat& format = f.Picture->Format;
-        std::vector<uint8_t> file =
-            AssembleFile(format, interlaceMethod, ChunksForFormat(chunks, picture.Format, format),
-                         FinalCompression(f.Data, options));
+        std::vector<uint8_t> file = AssembleFile(
+            format, interlaceMethod, ChunksForFormat(chunks, picture.Format, format), compressed);
         if (smallest.empty() || file.size() < smallest.size()) smallest = std::move(file);
     }
     return smallest;
@@ -123,6 +125,7 @@ ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& 
     ShrunkFile shrunk;
     const std::optional<RawPicture> picture = ReadRawPicture(stream, shrunk.Error, limits);
     if (picture) shrunk.Bytes = Shrink(*picture, KeptChunks(file, options.Strip), options);
+    if (picture && shrunk.Bytes.empty()) shrunk.Error = SizeExceedsRange;
     return shrunk;
 }
 

@@ -10,7 +10,8 @@
 namespace tavlo {
 
 struct ShrunkFile {
-    // NoError, or why the file could not be read (it is damaged, too large...).
+    // NoError, or why the file could not be read (it is damaged, too large...)
+    // or shrunk (SizeExceedsRange: memory ran out).
     PngErrorCode Error = NoError;
     // The smallest PNG file found; it may still be larger than the original,
     // which the caller compares. It shows the same picture, which the caller
@@ -25,7 +26,8 @@ struct ShrunkFile {
 ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& options,
                          const Limits& limits = {});
 
-// The same for a picture that has no file of its own (from a GIF or BMP).
+// The same for a picture that has no file of its own (from a GIF or BMP);
+// nothing when memory ran out.
 std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions& options);
 
 }  // namespace tavlo

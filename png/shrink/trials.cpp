@@ -39,6 +39,7 @@ std::vector<uint8_t> Compress(
     std::unique_ptr<Deflater> deflater = make(kept);
     deflater->Feed(data.data(), uint32_t(data.size()));
     deflater->Finish();
+    if (!deflater->Started()) return {};
     return std::move(kept.Bytes);
 }
 
@@ -67,6 +68,8 @@ std::vector<FilterStrategy> StrategiesFor(const RawFormat& format, int effort) {
 }
 
 uint64_t TrialSize(const std::vector<uint8_t>& data, int level, uint64_t budget) {
+    // Filtering gives nothing when memory ran out.
+    if (data.empty()) return UINT64_MAX;
     // The chunk's length, name and CRC come on top of the compressed bytes.
     constexpr uint64_t kChunkFrame = 12;
     IdatWriter counter(nullptr, kLargestChunk);
@@ -123,6 +126,8 @@ std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
     std::vector<std::vector<uint8_t>> results(deflaters.size());
     ForEachInParallel(deflaters.size(), options.Threads,
                       [&](size_t i) { results[i] = Compress(data, deflaters[i]); });
+    std::erase_if(results, [](const std::vector<uint8_t>& r) { return r.empty(); });
+    if (results.empty()) return {};
     return *std::min_element(results.begin(), results.end(),
                              [](const auto& a, const auto& b) { return a.size() < b.size(); });
 }

@@ -36,7 +36,7 @@ std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interla
                                       size_t keep, unsigned threads);
 
 // The zlib stream of the image data compressed by the strongest deflaters
-// the options allow, the smallest of them.
+// the options allow, the smallest of them; nothing when memory ran out.
 std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
                                       const ShrinkOptions& options);
 

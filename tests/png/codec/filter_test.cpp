@@ -96,6 +96,7 @@ class KeepingDeflater : public Deflater {
         Fed.insert(Fed.end(), bytes, bytes + count);
     }
     void Finish() override {}
+    bool Started() const override { return true; }
     Row Fed;
 };
 
