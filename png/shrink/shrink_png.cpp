@@ -23,7 +23,7 @@ struct EffortPlan {
 };
 
 EffortPlan PlanFor(int effort) {
-    if (effort <= 1) return {1, 0, 1};
+    if (effort <= 1) return {1, 2, 1};
     if (effort == 2) return {1, 5, 1};
     return {2, 8, 2};
 }
@@ -42,8 +42,9 @@ std::vector<const RawPicture*> Contenders(const std::vector<RawPicture>& formats
     std::vector<uint64_t> sizes(contenders.size());
     ForEachInParallel(contenders.size(), options.Threads, [&](size_t i) {
         const RawPicture& p = *contenders[i];
-        const FilterStrategy lead = StrategiesFor(p.Format, 1).front();
-        sizes[i] = TrialSize(FilterPicture(p, interlaceMethod, lead), 3);
+        sizes[i] = UINT64_MAX;
+        for (FilterStrategy quick : {FilterStrategy::None, FilterStrategy::MinSum})
+            sizes[i] = std::min(sizes[i], TrialSize(FilterPicture(p, interlaceMethod, quick), 3));
     });
     std::vector<size_t> order(contenders.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -61,7 +62,7 @@ std::vector<Filtering> Finalists(const std::vector<const RawPicture*>& contender
     for (const RawPicture* picture : contenders) {
         const std::vector<FilterStrategy> strategies =
             StrategiesFor(picture->Format, options.Effort);
-        if (plan.TrialLevel == 0) {
+        if (strategies.size() == 1) {
             finalists.push_back({picture, interlaceMethod, strategies.front(),
                                  FilterPicture(*picture, interlaceMethod, strategies.front())});
             continue;
@@ -105,9 +106,12 @@ std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChu
         Finalists(Contenders(formats, interlaceMethod, options, plan.Formats), interlaceMethod,
                   options, plan);
     std::vector<uint8_t> smallest;
+    // Zopfli, the slowest by far, squeezes the trials' winner alone.
+    ShrinkOptions finalOptions = options;
     for (const Filtering& f : finalists) {
         if (f.Data.empty()) continue;
-        const std::vector<uint8_t> compressed = FinalCompression(f.Data, options);
+        const std::vector<uint8_t> compressed = FinalCompression(f.Data, finalOptions);
+        finalOptions.Zopfli = false;
         if (compressed.empty()) continue;
         const RawFormat& format = f.Picture->Format;
         std::vector<uint8_t> file = AssembleFile(

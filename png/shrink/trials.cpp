@@ -26,7 +26,7 @@ class KeptBytes : public CompressedSink {
 
 // Pictures small enough that trying every filter of every row against
 // deflate itself costs less than a blink.
-constexpr size_t kBruteForceBytes = 512 * 1024;
+constexpr size_t kBruteForceBytes = 64 * 1024;
 
 bool PredictionRarelyPays(const RawFormat& f) {
     return f.ColourType == 3 || f.BitDepth < 8;
@@ -43,8 +43,21 @@ std::vector<uint8_t> Compress(
     return std::move(kept.Bytes);
 }
 
-int ZopfliIterations(int effort) {
-    return effort <= 1 ? 5 : effort == 2 ? 10 : 15;
+// libdeflate's levels 11 and 12 take several times as long as 10 on large
+// pictures for a few tenths of a per cent there; on small ones they gain
+// a few per cent, quickly.
+int StrongestLevel(int effort, size_t bytes) {
+    constexpr size_t kMiB = 1024 * 1024;
+    if (effort >= 3) return 12;
+    if (effort == 2) return bytes <= 2 * kMiB ? 12 : bytes <= 8 * kMiB ? 11 : 10;
+    return bytes <= 4 * kMiB ? 10 : 9;
+}
+
+// Zopfli's time grows with its rounds and the bytes it squeezes; beyond the
+// first few rounds on large pictures, it gains little.
+int ZopfliIterations(int effort, size_t bytes) {
+    const size_t roundsOfAMiB = size_t(effort) * 2 * 1024 * 1024;
+    return int(std::clamp<size_t>(roundsOfAMiB / std::max<size_t>(bytes, 1), 1, 15));
 }
 
 }  // namespace
@@ -52,7 +65,7 @@ int ZopfliIterations(int effort) {
 std::vector<FilterStrategy> StrategiesFor(const RawFormat& format, int effort) {
     using S = FilterStrategy;
     const bool lowDepth = PredictionRarelyPays(format);
-    if (effort <= 1) return lowDepth ? std::vector{S::None} : std::vector{S::MinSum};
+    if (effort <= 1) return lowDepth ? std::vector{S::None, S::MinSum} : std::vector{S::MinSum};
     std::vector<S> strategies =
         lowDepth ? std::vector{S::None, S::MinSum, S::Entropy, S::Bigrams}
                  : std::vector{S::None, S::Sub, S::Up, S::Paeth, S::MinSum, S::Entropy, S::Bigrams};
@@ -108,20 +121,26 @@ std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
                                       const ShrinkOptions& options) {
     using Make = std::function<std::unique_ptr<Deflater>(CompressedSink&)>;
     std::vector<Make> deflaters;
-    const int strongest = options.Effort <= 1 ? 10 : 12;
+    const int strongest = StrongestLevel(options.Effort, data.size());
     deflaters.push_back([=](CompressedSink& sink) {
         return std::make_unique<LibdeflateDeflater>(sink, strongest);
     });
+    // Noisy pictures (photographs) leave deflate few repeats worth a
+    // reference: there, Huffman codes alone, or runs, beat the matchers, and
+    // they cost next to nothing.
+    std::vector<int> zlibStrategies{Z_HUFFMAN_ONLY, Z_RLE};
+    if (options.Effort >= 3)
+        zlibStrategies.insert(zlibStrategies.end(), {Z_FILTERED, Z_DEFAULT_STRATEGY});
+    for (int strategy : zlibStrategies) {
+        deflaters.push_back([=](CompressedSink& sink) {
+            return std::make_unique<ZlibDeflater>(sink, ZlibSettings{9, 9, strategy});
+        });
+    }
     if (options.Zopfli) {
         deflaters.push_back([&](CompressedSink& sink) {
-            return std::make_unique<ZopfliDeflater>(sink, ZopfliIterations(options.Effort));
+            return std::make_unique<ZopfliDeflater>(sink,
+                                                    ZopfliIterations(options.Effort, data.size()));
         });
-    } else if (options.Effort >= 3) {
-        for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED}) {
-            deflaters.push_back([=](CompressedSink& sink) {
-                return std::make_unique<ZlibDeflater>(sink, ZlibSettings{9, 9, strategy});
-            });
-        }
     }
     std::vector<std::vector<uint8_t>> results(deflaters.size());
     ForEachInParallel(deflaters.size(), options.Threads,
