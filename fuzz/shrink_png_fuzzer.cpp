@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/strict_input.h"
 #include "platform/memory_stream.h"
-#include "png/codec/raw_picture.h"
-#include "png/codec/raw_rows.h"
 #include "png/codec/same_picture.h"
 #include "png/shrink/shrink_png.h"
 
@@ -30,14 +29,7 @@ tavlo::ShrinkOptions OptionsFromTail(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        MemoryReadStream input({data, size});
-        tavlo::RawRowReader reader(input);
-        if (reader.Open() != tavlo::NoError) return 0;
-        const tavlo::RawFormat& f = reader.Format();
-        const uint64_t bytes = (uint64_t(f.Width) * tavlo::BitsPerPixel(f) + 7) / 8 * f.Height;
-        if (!tavlo::fuzz::SmallEnoughToEncode(bytes)) return 0;
-    }
+    if (!tavlo::fuzz::StrictlyOpensSmallEnough(data, size)) return 0;
     const std::vector<uint8_t> file(data, data + size);
     const tavlo::ShrinkOptions options = OptionsFromTail(data, size);
     const tavlo::ShrunkFile shrunk = tavlo::ShrinkPngFile(file, options);

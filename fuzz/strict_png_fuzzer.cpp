@@ -8,6 +8,7 @@
 
 #include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/strict_input.h"
 #include "platform/memory_stream.h"
 #include "png/codec/raw_picture.h"
 #include "png/codec/same_picture.h"
@@ -16,14 +17,7 @@ using tavlo::MemoryReadStream;
 using tavlo::PictureMatch;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    {
-        MemoryReadStream input({data, size});
-        tavlo::RawRowReader reader(input);
-        if (reader.Open() != tavlo::NoError) return 0;
-        const tavlo::RawFormat& f = reader.Format();
-        const uint64_t bytes = (uint64_t(f.Width) * tavlo::BitsPerPixel(f) + 7) / 8 * f.Height;
-        if (!tavlo::fuzz::SmallEnoughToEncode(bytes)) return 0;
-    }
+    if (!tavlo::fuzz::StrictlyOpensSmallEnough(data, size)) return 0;
     MemoryReadStream input({data, size});
     tavlo::PngErrorCode error = tavlo::NoError;
     const std::optional<tavlo::RawPicture> picture = tavlo::ReadRawPicture(input, error);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -24,11 +25,14 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
+// Both corpora, and the benchmark's pictures of real life when
+// TAVLO_BENCH_CORPUS names their folder (bench/peers/make-corpus.sh).
 std::vector<fs::path> IntactCorpusFiles() {
     std::vector<fs::path> files;
-    for (const fs::path& folder :
-         {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
-        if (!fs::exists(folder)) continue;
+    const char* bench = std::getenv("TAVLO_BENCH_CORPUS");
+    for (const fs::path& folder : {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite",
+                                   fs::path(TAVLO_PNGSUITE_DIR), fs::path(bench ? bench : "")}) {
+        if (folder.empty() || !fs::exists(folder)) continue;
         for (const auto& entry : fs::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             if (entry.path().extension() == ".png" && name[0] != 'x') files.push_back(entry.path());
