@@ -32,15 +32,36 @@ bool PredictionRarelyPays(const RawFormat& f) {
     return f.ColourType == 3 || f.BitDepth < 8;
 }
 
-std::vector<uint8_t> Compress(
-    const std::vector<uint8_t>& data,
-    const std::function<std::unique_ptr<Deflater>(CompressedSink&)>& make) {
+using MakeDeflater = std::function<std::unique_ptr<Deflater>(CompressedSink&)>;
+
+// The zlib stream of the data; nothing when the deflater could not work.
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& data, const MakeDeflater& make) {
     KeptBytes kept;
     std::unique_ptr<Deflater> deflater = make(kept);
     deflater->Feed(data.data(), uint32_t(data.size()));
     deflater->Finish();
     if (!deflater->Started()) return {};
     return std::move(kept.Bytes);
+}
+
+struct Smallest {
+    size_t Deflater = 0;
+    std::vector<uint8_t> Bytes;  // empty when no deflater could work
+};
+
+Smallest SmallestOf(const std::vector<uint8_t>& data, const std::vector<MakeDeflater>& deflaters,
+                    unsigned threads) {
+    std::vector<std::vector<uint8_t>> results(deflaters.size());
+    ForEachInParallel(deflaters.size(), threads,
+                      [&](size_t i) { results[i] = Compress(data, deflaters[i]); });
+    Smallest smallest;
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (!results[i].empty() &&
+            (smallest.Bytes.empty() || results[i].size() < smallest.Bytes.size())) {
+            smallest = {i, std::move(results[i])};
+        }
+    }
+    return smallest;
 }
 
 // libdeflate's levels 11 and 12 take several times as long as 10 on large
@@ -119,8 +140,7 @@ std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interla
 
 std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
                                       const ShrinkOptions& options) {
-    using Make = std::function<std::unique_ptr<Deflater>(CompressedSink&)>;
-    std::vector<Make> deflaters;
+    std::vector<MakeDeflater> deflaters;
     const int strongest = StrongestLevel(options.Effort, data.size());
     deflaters.push_back([=](CompressedSink& sink) {
         return std::make_unique<LibdeflateDeflater>(sink, strongest);
@@ -136,19 +156,19 @@ std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
             return std::make_unique<ZlibDeflater>(sink, ZlibSettings{9, 9, strategy});
         });
     }
-    if (options.Zopfli) {
-        deflaters.push_back([&](CompressedSink& sink) {
-            return std::make_unique<ZopfliDeflater>(sink,
-                                                    ZopfliIterations(options.Effort, data.size()));
+    Smallest smallest = SmallestOf(data, deflaters, options.Threads);
+    // Zopfli is a better matcher: where matching lost to Huffman codes alone
+    // or to runs, its long work would find nothing.
+    const bool matchingWon = !smallest.Bytes.empty() && smallest.Deflater == 0;
+    if (options.Zopfli && matchingWon) {
+        const int iterations = ZopfliIterations(options.Effort, data.size());
+        std::vector<uint8_t> zopfli = Compress(data, [&](CompressedSink& sink) {
+            return std::make_unique<ZopfliDeflater>(sink, iterations);
         });
+        if (!zopfli.empty() && zopfli.size() < smallest.Bytes.size())
+            smallest.Bytes = std::move(zopfli);
     }
-    std::vector<std::vector<uint8_t>> results(deflaters.size());
-    ForEachInParallel(deflaters.size(), options.Threads,
-                      [&](size_t i) { results[i] = Compress(data, deflaters[i]); });
-    std::erase_if(results, [](const std::vector<uint8_t>& r) { return r.empty(); });
-    if (results.empty()) return {};
-    return *std::min_element(results.begin(), results.end(),
-                             [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    return std::move(smallest.Bytes);
 }
 
 void ForEachInParallel(size_t count, unsigned threads, const std::function<void(size_t)>& work) {
