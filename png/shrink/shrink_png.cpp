@@ -28,14 +28,14 @@ EffortPlan PlanFor(int effort) {
     return {2, 8, 2};
 }
 
-// The formats worth a full filter search, judged by each one's leading
-// strategy at a quick level; the fewest bits per pixel lead without a trial.
+// The formats worth a full filter search, judged by a quick trial of each
+// with and without prediction.
 std::vector<const RawPicture*> Contenders(const std::vector<RawPicture>& formats,
                                           uint8_t interlaceMethod, const ShrinkOptions& options,
                                           size_t keep) {
     std::vector<const RawPicture*> contenders;
     for (const RawPicture& format : formats) contenders.push_back(&format);
-    if (contenders.size() <= keep || options.Effort <= 1) {
+    if (contenders.size() <= keep) {
         contenders.resize(std::min(keep, contenders.size()));
         return contenders;
     }
@@ -44,7 +44,7 @@ std::vector<const RawPicture*> Contenders(const std::vector<RawPicture>& formats
         const RawPicture& p = *contenders[i];
         sizes[i] = UINT64_MAX;
         for (FilterStrategy quick : {FilterStrategy::None, FilterStrategy::MinSum})
-            sizes[i] = std::min(sizes[i], TrialSize(FilterPicture(p, interlaceMethod, quick), 3));
+            sizes[i] = std::min(sizes[i], TrialSize(FilterPicture(p, interlaceMethod, quick), 1));
     });
     std::vector<size_t> order(contenders.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -70,7 +70,7 @@ Smallest SmallestOf(const std::vector<uint8_t>& data, const std::vector<MakeDefl
 int StrongestLevel(int effort, size_t bytes) {
     constexpr size_t kMiB = 1024 * 1024;
     if (effort >= 3) return 12;
-    if (effort == 2) return bytes <= 2 * kMiB ? 12 : bytes <= 8 * kMiB ? 11 : 10;
+    if (effort == 2) return bytes <= kMiB / 8 ? 12 : bytes <= 4 * kMiB ? 11 : 10;
     return bytes <= 4 * kMiB ? 10 : 9;
 }
 
