@@ -106,12 +106,13 @@ std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChu
         Finalists(Contenders(formats, interlaceMethod, options, plan.Formats), interlaceMethod,
                   options, plan);
     std::vector<uint8_t> smallest;
-    // Zopfli, the slowest by far, squeezes the trials' winner alone.
+    // Zopfli, the slowest by far, squeezes the trials' winner alone, unless
+    // the data is small.
     ShrinkOptions finalOptions = options;
     for (const Filtering& f : finalists) {
         if (f.Data.empty()) continue;
         const std::vector<uint8_t> compressed = FinalCompression(f.Data, finalOptions);
-        finalOptions.Zopfli = false;
+        finalOptions.Zopfli &= IsSmallForZopfli(f.Data.size());
         if (compressed.empty()) continue;
         const RawFormat& format = f.Picture->Format;
         std::vector<uint8_t> file = AssembleFile(

@@ -83,6 +83,11 @@ int ZopfliIterations(int effort, size_t bytes) {
 
 }  // namespace
 
+// Data that Zopfli squeezes in well under a second, whatever won so far.
+bool IsSmallForZopfli(size_t bytes) {
+    return bytes <= 256 * 1024;
+}
+
 std::vector<FilterStrategy> StrategiesFor(const RawFormat& format, int effort) {
     using S = FilterStrategy;
     const bool lowDepth = PredictionRarelyPays(format);
@@ -160,7 +165,7 @@ std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
     // Zopfli is a better matcher: where matching lost to Huffman codes alone
     // or to runs, its long work would find nothing.
     const bool matchingWon = !smallest.Bytes.empty() && smallest.Deflater == 0;
-    if (options.Zopfli && matchingWon) {
+    if (options.Zopfli && (matchingWon || IsSmallForZopfli(data.size()))) {
         const int iterations = ZopfliIterations(options.Effort, data.size());
         std::vector<uint8_t> zopfli = Compress(data, [&](CompressedSink& sink) {
             return std::make_unique<ZopfliDeflater>(sink, iterations);

@@ -40,6 +40,9 @@ std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interla
 std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
                                       const ShrinkOptions& options);
 
+// Whether Zopfli may squeeze more than one candidate of data this large.
+bool IsSmallForZopfli(size_t bytes);
+
 // Runs work(i) for i below count on up to threads threads.
 void ForEachInParallel(size_t count, unsigned threads, const std::function<void(size_t)>& work);
 
