@@ -29,13 +29,14 @@ EffortPlan PlanFor(int effort) {
 }
 
 // The formats worth a full filter search, judged by a quick trial of each
-// with and without prediction.
+// with and without prediction; the quick effort takes the one of fewest bits
+// per pixel without a trial.
 std::vector<const RawPicture*> Contenders(const std::vector<RawPicture>& formats,
                                           uint8_t interlaceMethod, const ShrinkOptions& options,
                                           size_t keep) {
     std::vector<const RawPicture*> contenders;
     for (const RawPicture& format : formats) contenders.push_back(&format);
-    if (contenders.size() <= keep) {
+    if (contenders.size() <= keep || options.Effort <= 1) {
         contenders.resize(std::min(keep, contenders.size()));
         return contenders;
     }
