@@ -58,6 +58,8 @@ std::vector<KeptChunk> KeptChunks(const std::vector<uint8_t>& file, MetadataPoli
         const uint32_t length = ReadBigEndian32(file.data() + at);
         if (length > file.size() - at - 12) break;
         const std::string_view name(reinterpret_cast<const char*>(file.data() + at + 4), 4);
+        // What lies past the end is no part of the file a reader sees.
+        if (name == "IEND") break;
         imageDataSeen |= name == "IDAT";
         paletteSeen |= name == "PLTE";
         if (!IsPicturesOwn(name) && Keeps(policy, name)) {

@@ -123,6 +123,20 @@ TEST(ShrinkPngFile, EachMetadataPolicyKeepsItsChunks) {
     }
 }
 
+TEST(ShrinkPngFile, BytesPastTheEndAreNoChunksToKeep) {
+    std::vector<uint8_t> original = FileWithMetadata();
+    const testing::Bytes junk =
+        testing::PngFileBuilder().Chunk("IHDR", {1}).Chunk("tEXt", {}).Build();
+    original.insert(original.end(), junk.begin() + 8, junk.end());
+    ShrinkOptions options;
+    options.Strip = MetadataPolicy::None;
+    const ShrunkFile shrunk = ShrinkPngFile(original, options);
+    ASSERT_EQ(shrunk.Error, NoError);
+    EXPECT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same);
+    EXPECT_EQ(NamesOf(shrunk.Bytes).back(), "IEND");
+    EXPECT_EQ(NamesOf(shrunk.Bytes).size(), 10u);
+}
+
 TEST(ShrinkPngFile, ABackgroundChunkKeepsThePictureInItsFormat) {
     ShrinkOptions options;
     options.Strip = MetadataPolicy::None;
