@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -121,6 +122,15 @@ ReplaceOutcome PutInPlace(const TemporaryFile& temporary, const std::string& tar
 }
 
 }  // namespace
+
+int RenameWithoutReplacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return -1;
+    // A file system without that flag: a hard link is never made over a file.
+    if (::link(from, to) != 0) return -1;
+    ::unlink(from);
+    return 0;
+}
 
 std::string ReplaceFailureText(ReplaceOutcome outcome, const std::string& path) {
     switch (outcome) {

@@ -27,6 +27,10 @@ std::string ReplaceFailureText(ReplaceOutcome outcome, const std::string& path);
 // a test needs it to fail.
 using RenameStep = std::function<int(const char* from, const char* to)>;
 
+// A rename step for files that must be new: it fails (EEXIST) instead of
+// replacing a file that somebody made at the target meanwhile.
+int RenameWithoutReplacing(const char* from, const char* to);
+
 struct ReplaceOptions {
     // The file as it was read: when given, a file that no longer matches it
     // is left alone.

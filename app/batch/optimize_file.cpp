@@ -85,6 +85,9 @@ struct WriteRequest {
     std::string Target;
     // The file as it was read, when the result replaces it.
     std::optional<FileIdentity> Original;
+    // The result is a new file, which must not take the place of one that
+    // somebody made meanwhile.
+    bool MustBeNew = false;
 };
 
 FileOutcome Write(const WriteRequest& request, const Bytes& bytes, const FileSettings& settings) {
@@ -96,8 +99,13 @@ FileOutcome Write(const WriteRequest& request, const Bytes& bytes, const FileSet
     ReplaceOptions options;
     options.Original = request.Original;
     options.KeepTimes = inPlace && !settings.UpdateTime;
+    if (request.MustBeNew) options.Rename = RenameWithoutReplacing;
     const ReplaceOutcome replaced = TryReplaceFile(
         request.Target, [&](Stream& out) { out.Write(bytes.data(), bytes.size()); }, options);
+    if (replaced != ReplaceOutcome::Replaced && request.MustBeNew &&
+        fs::exists(request.Target, error)) {
+        return Failed(request.Target + " already exists");
+    }
     if (replaced != ReplaceOutcome::Replaced) {
         return Failed(ReplaceFailureText(replaced, request.Target));
     }
@@ -191,7 +199,7 @@ FileOutcome ConvertToPng(const InputFile& file, ImageFileKind kind, const FileSe
     if (!ShowSamePicture(reference.Bytes(), shrunk)) return Failed("would change the picture");
     const std::optional<uint64_t> originalSize = FileSize(file.Path);
     if (!originalSize) return Failed("could not be read");
-    return Deliver({file.Path, target, std::nullopt}, *originalSize, shrunk, settings);
+    return Deliver({file.Path, target, std::nullopt, true}, *originalSize, shrunk, settings);
 }
 
 FileOutcome OptimizeByKind(const InputFile& file, const FileSettings& settings) {

@@ -114,6 +114,27 @@ TEST_F(FileReplaceTest, CreatesAMissingFile) {
     EXPECT_EQ(ReadAll(fresh), "abc");
 }
 
+// Somebody makes the file while the new one is being written: a file that
+// must be new leaves theirs and cleans up after itself.
+TEST_F(FileReplaceTest, ANewFileNeverTakesThePlaceOfOneMadeMeanwhile) {
+    const fs::path fresh = folder_ / "fresh.png";
+    ReplaceOptions options;
+    options.Rename = RenameWithoutReplacing;
+    const ReplaceOutcome outcome = TryReplaceFile(
+        fresh,
+        [&](Stream& out) {
+            WriteAll(fresh, "theirs");
+            out.Write("ours", 4);
+        },
+        options);
+    EXPECT_EQ(outcome, ReplaceOutcome::WriteFailed);
+    EXPECT_EQ(ReadAll(fresh), "theirs");
+    EXPECT_EQ(FileNamesIn(folder_), (std::vector<std::string>{"fresh.png", "picture.png"}));
+    fs::remove(fresh);
+    EXPECT_EQ(TryReplaceFile(fresh, Writer("ours"), options), ReplaceOutcome::Replaced);
+    EXPECT_EQ(ReadAll(fresh), "ours");
+}
+
 TEST_F(FileReplaceTest, FailuresLeaveTheOriginalUntouched) {
     fs::path missingFolder = folder_ / "no-such-folder" / "x.png";
     EXPECT_FALSE(ReplaceFile(missingFolder, Writer("x")));
