@@ -145,12 +145,17 @@ FileOutcome OptimizePng(const InputFile& file, const FileSettings& settings) {
     std::string failure;
     const std::optional<Bytes> original = ReadWholeFile(file.Path, failure);
     if (!original) return Failed(failure);
+    // Without the file's identity a change made meanwhile could not be seen.
+    if (!identity) return Failed("could not be read");
     const ShrunkFile shrunk = ShrinkPngFile(*original, settings.Shrink);
     if (shrunk.Error != NoError) return Failed("damaged (" + ErrorText(shrunk.Error) + ")");
     if (!ShowSamePicture(*original, shrunk.Bytes)) return Failed("would change the picture");
-    const bool inPlace = settings.OutFolder.empty();
-    const WriteRequest request{file.Path, TargetPath(file, settings, ""),
-                               inPlace ? identity : std::nullopt};
+    // An output folder may lead back to the file itself: that is in place too,
+    // with every check of a replacement.
+    const std::string target = TargetPath(file, settings, "");
+    std::error_code error;
+    const bool inPlace = settings.OutFolder.empty() || fs::equivalent(file.Path, target, error);
+    const WriteRequest request{file.Path, target, inPlace ? identity : std::nullopt};
     return Deliver(request, original->size(), shrunk.Bytes, settings);
 }
 

@@ -114,6 +114,20 @@ TEST_F(OptimizeFileTest, OutFolderGetsTheResultAtItsRelativePathAndTheOriginalSt
     EXPECT_EQ(ModificationTime(written).tv_sec, 1000000000);
 }
 
+// An output folder that is the file's own folder makes the result replace
+// the file itself: as in place, it keeps its times.
+TEST_F(OptimizeFileTest, OutFolderOfTheFileItselfReplacesItAsInPlace) {
+    const fs::path path = folder_ / "picture.png";
+    WriteFile(path, StoredPng());
+    SetOldTime(path);
+    FileSettings settings;
+    settings.OutFolder = folder_.string();
+    const FileOutcome outcome = Optimize(path, settings);
+    ASSERT_EQ(outcome.Result, FileResult::Optimized) << outcome.Failure;
+    EXPECT_TRUE(SamePicture(StoredPng(), ReadFile(path)));
+    EXPECT_EQ(ModificationTime(path).tv_sec, 1000000000);
+}
+
 TEST_F(OptimizeFileTest, BmpBecomesAPngBesideIt) {
     const fs::path bmp = folder_ / "photo.bmp";
     WriteFile(bmp, GradientBmp());
