@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
+#include "../corpus_files.h"
 #include "../png_file_builder.h"
 #include "platform/memory_stream.h"
 #include "png/codec/same_picture.h"
@@ -18,24 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Bytes;
 
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<fs::path> IntactCorpusFiles() {
-    std::vector<fs::path> files;
-    for (const fs::path& folder :
-         {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
-        if (!fs::exists(folder)) continue;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (entry.path().extension() == ".png" && name[0] != 'x') files.push_back(entry.path());
-        }
-    }
-    return files;
-}
-
 std::optional<RawPicture> Read(const Bytes& file) {
     MemoryReadStream stream(file);
     PngErrorCode error = NoError;
@@ -43,10 +25,10 @@ std::optional<RawPicture> Read(const Bytes& file) {
 }
 
 TEST(RawPicture, EveryCorpusPictureSurvivesEveryFilterAndInterlaceMethod) {
-    const std::vector<fs::path> files = IntactCorpusFiles();
+    const std::vector<fs::path> files = testing::IntactCorpusFiles();
     ASSERT_GT(files.size(), 50u);
     for (const fs::path& path : files) {
-        const Bytes original = ReadFile(path);
+        const Bytes original = testing::ReadFileBytes(path);
         const std::optional<RawPicture> picture = Read(original);
         ASSERT_TRUE(picture) << path;
         for (uint8_t interlace : {0, 1}) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "../corpus_files.h"
 #include "../png_file_builder.h"
 #include "platform/memory_stream.h"
 #include "png/codec/same_picture.h"
@@ -79,24 +80,10 @@ std::vector<uint32_t> DescribedSamples(const fs::path& png) {
     return samples;
 }
 
-std::vector<fs::path> PngFiles(const fs::path& folder) {
-    std::vector<fs::path> files;
-    if (!fs::exists(folder)) return files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().extension() == ".png") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-bool IsDamagedName(const fs::path& png) {
-    return png.filename().string()[0] == 'x';
-}
-
 TEST(RawRowReader, GivesEveryCorpusPictureItsSamplesAndRefusesEveryDamagedOne) {
-    for (const fs::path& png : PngFiles(kOwnCorpus)) {
+    for (const fs::path& png : testing::PngFilesIn(kOwnCorpus)) {
         const Bytes file = ReadFile(png);
-        if (IsDamagedName(png)) {
+        if (testing::IsDamagedName(png)) {
             EXPECT_NE(Check(file), NoError) << png.filename();
         } else {
             EXPECT_EQ(Check(file), NoError) << png.filename();
@@ -106,19 +93,19 @@ TEST(RawRowReader, GivesEveryCorpusPictureItsSamplesAndRefusesEveryDamagedOne) {
 }
 
 TEST(RawRowReader, AgreesWithPngSuiteOnWhatIsDamaged) {
-    const std::vector<fs::path> files = PngFiles(kPngSuite);
+    const std::vector<fs::path> files = testing::PngFilesIn(kPngSuite);
     if (files.empty()) GTEST_SKIP() << "no PngSuite at " << kPngSuite;
     for (const fs::path& png : files) {
         const Bytes file = ReadFile(png);
-        EXPECT_EQ(Check(file) != NoError, IsDamagedName(png)) << png.filename();
-        if (!IsDamagedName(png)) {
+        EXPECT_EQ(Check(file) != NoError, testing::IsDamagedName(png)) << png.filename();
+        if (!testing::IsDamagedName(png)) {
             EXPECT_EQ(Compare(file, file), PictureMatch::Same) << png.filename();
         }
     }
 }
 
 TEST(ComparePictureFiles, MatchesInterlacedAndPlainPngSuitePicturesPixelForPixel) {
-    if (PngFiles(kPngSuite).empty()) GTEST_SKIP() << "no PngSuite at " << kPngSuite;
+    if (testing::PngFilesIn(kPngSuite).empty()) GTEST_SKIP() << "no PngSuite at " << kPngSuite;
     for (const char* kind : {"0g01", "0g02", "0g04", "0g08", "0g16", "2c08", "2c16", "3p01", "3p02",
                              "3p04", "3p08", "4a08", "4a16", "6a08", "6a16"}) {
         const Bytes interlaced = ReadFile(kPngSuite / (std::string("basi") + kind + ".png"));

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
+#include "../corpus_files.h"
 #include "../png_file_builder.h"
 #include "shrink_test_support.h"
 
@@ -20,32 +20,18 @@ using testing::Compare;
 using testing::FileOf;
 using testing::MakePicture;
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // Both corpora, and the benchmark's pictures of real life when
 // TAVLO_BENCH_CORPUS names their folder (bench/peers/make-corpus.sh).
-std::vector<fs::path> IntactCorpusFiles() {
-    std::vector<fs::path> files;
+std::vector<fs::path> CorpusFiles() {
     const char* bench = std::getenv("TAVLO_BENCH_CORPUS");
-    for (const fs::path& folder : {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite",
-                                   fs::path(TAVLO_PNGSUITE_DIR), fs::path(bench ? bench : "")}) {
-        if (folder.empty() || !fs::exists(folder)) continue;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            const std::string name = entry.path().filename().string();
-            if (entry.path().extension() == ".png" && name[0] != 'x') files.push_back(entry.path());
-        }
-    }
-    return files;
+    return testing::IntactCorpusFiles({bench ? bench : ""});
 }
 
 TEST(ShrinkPngFile, EveryCorpusPictureStaysTheSameAtEveryEffort) {
-    const std::vector<fs::path> files = IntactCorpusFiles();
+    const std::vector<fs::path> files = CorpusFiles();
     ASSERT_GT(files.size(), 50u);
     for (const fs::path& path : files) {
-        const std::vector<uint8_t> original = ReadFile(path);
+        const std::vector<uint8_t> original = testing::ReadFileBytes(path);
         for (int effort : {1, 2, 3}) {
             ShrinkOptions options;
             options.Effort = effort;
