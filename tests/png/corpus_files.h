@@ -1,7 +1,10 @@
 #pragma once
 
-// The conformance pictures the tests read: our own copy of PngSuite in
-// tests/data and the published one beside the checkout.
+// The conformance pictures the tests read, both kept in tests/data: our own
+// pictures in PngSuite's naming, each with its description
+// (scripts/make-png-corpus.py), and the published PngSuite.
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,13 +15,20 @@
 
 namespace tavlo::testing {
 
-// The PNG files of a folder in name order; none where it is missing.
+inline const std::filesystem::path kOwnCorpus =
+    std::filesystem::path(TAVLO_TEST_DATA_DIR) / "pngsuite";
+inline const std::filesystem::path kPublishedPngSuite =
+    std::filesystem::path(TAVLO_TEST_DATA_DIR) / "pngsuite-published";
+
+// The PNG files of a folder in name order. A folder without any fails the
+// test: a corpus that went missing must not pass for one that passed.
 inline std::vector<std::filesystem::path> PngFilesIn(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
-    if (folder.empty() || !std::filesystem::exists(folder)) return files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         if (entry.path().extension() == ".png") files.push_back(entry.path());
     }
+    if (files.empty()) ADD_FAILURE() << "no PNG files in " << folder;
     std::sort(files.begin(), files.end());
     return files;
 }
@@ -28,12 +38,13 @@ inline bool IsDamagedName(const std::filesystem::path& png) {
     return png.filename().string()[0] == 'x';
 }
 
-// The intact pictures of both corpora and of any further folders.
+// The intact pictures of both corpora and of any further folders (an empty
+// path names none).
 inline std::vector<std::filesystem::path> IntactCorpusFiles(
     const std::vector<std::filesystem::path>& more = {}) {
-    std::vector<std::filesystem::path> folders = {
-        std::filesystem::path(TAVLO_TEST_DATA_DIR) / "pngsuite", TAVLO_PNGSUITE_DIR};
-    folders.insert(folders.end(), more.begin(), more.end());
+    std::vector<std::filesystem::path> folders = {kOwnCorpus, kPublishedPngSuite};
+    std::copy_if(more.begin(), more.end(), std::back_inserter(folders),
+                 [](const std::filesystem::path& folder) { return !folder.empty(); });
     std::vector<std::filesystem::path> files;
     for (const std::filesystem::path& folder : folders) {
         for (const std::filesystem::path& png : PngFilesIn(folder)) {

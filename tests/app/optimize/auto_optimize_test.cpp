@@ -10,6 +10,7 @@
 #include "app/optimize/chunk_policy.h"
 #include "platform/memory_stream.h"
 #include "png/codec/same_picture.h"
+#include "png/corpus_files.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_file_builder.h"
 #include "png/png_image.h"
@@ -242,12 +243,9 @@ TEST_F(AutoOptimizeTest, RewritesOnlyWhatStaysTheSamePictureAndGetsSmaller) {
 // exactly its picture, or left byte for byte as it was.
 TEST_F(AutoOptimizeTest, NeverChangesAPictureOfTheCorpora) {
     std::vector<fs::path> files;
-    for (const fs::path& folder :
-         {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
-        if (!fs::exists(folder)) continue;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            if (entry.path().extension() == ".png") files.push_back(entry.path());
-        }
+    for (const fs::path& folder : {testing::kOwnCorpus, testing::kPublishedPngSuite}) {
+        const std::vector<fs::path> pngs = testing::PngFilesIn(folder);
+        files.insert(files.end(), pngs.begin(), pngs.end());
     }
     int rewritten = 0;
     for (const fs::path& source : files) {

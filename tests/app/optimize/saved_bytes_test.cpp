@@ -13,6 +13,7 @@
 #include "app/optimize/filter_search.h"
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
+#include "png/corpus_files.h"
 #include "png/png_image.h"
 
 namespace tavlo {
@@ -78,16 +79,13 @@ void DigestAutomaticMode(const fs::path& path, DigestStream& digest) {
 
 std::map<std::string, uint64_t> CurrentDigests() {
     std::map<std::string, uint64_t> digests;
-    for (const fs::path& folder :
-         {fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite", fs::path(TAVLO_PNGSUITE_DIR)}) {
-        if (!fs::exists(folder)) continue;
-        const std::string corpus = folder == fs::path(TAVLO_PNGSUITE_DIR) ? "PngSuite/" : "own/";
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            if (entry.path().extension() != ".png") continue;
+    for (const auto& [folder, corpus] : {std::pair{testing::kOwnCorpus, "own/"},
+                                         std::pair{testing::kPublishedPngSuite, "PngSuite/"}}) {
+        for (const fs::path& png : testing::PngFilesIn(folder)) {
             DigestStream window, automatic;
-            DigestWindowSaves(entry.path(), window);
-            DigestAutomaticMode(entry.path(), automatic);
-            const std::string name = corpus + entry.path().filename().string();
+            DigestWindowSaves(png, window);
+            DigestAutomaticMode(png, automatic);
+            const std::string name = corpus + png.filename().string();
             digests[name + " saves"] = window.Digest();
             digests[name + " automatic"] = automatic.Digest();
         }
@@ -105,16 +103,19 @@ TEST(SavedBytes, StayWhatTheyWereOnBothCorpora) {
     }
     std::ifstream in(kDigestFile);
     ASSERT_TRUE(in) << "no digests at " << kDigestFile;
-    int compared = 0;
+    size_t compared = 0;
     for (std::string name, kind; in >> name >> kind;) {
         uint64_t want = 0;
         in >> std::hex >> want >> std::dec;
         const auto found = current.find(name + ' ' + kind);
-        if (found == current.end()) continue;  // the PngSuite is not everywhere
+        if (found == current.end()) {
+            ADD_FAILURE() << "no picture for the digest of " << name << ' ' << kind;
+            continue;
+        }
         EXPECT_EQ(found->second, want) << name << ' ' << kind;
         ++compared;
     }
-    EXPECT_GT(compared, 100);
+    EXPECT_EQ(compared, current.size()) << "pictures without a digest";
 }
 
 }  // namespace

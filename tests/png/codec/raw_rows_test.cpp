@@ -65,8 +65,8 @@ std::vector<uint32_t> PictureSamples(const Bytes& file) {
 }
 
 // Our own corpus: each file's description lists its samples.
-const fs::path kOwnCorpus = fs::path(TAVLO_TEST_DATA_DIR) / "pngsuite";
-const fs::path kPngSuite = TAVLO_PNGSUITE_DIR;
+using testing::kOwnCorpus;
+const fs::path kPngSuite = testing::kPublishedPngSuite;
 
 std::vector<uint32_t> DescribedSamples(const fs::path& png) {
     std::ifstream in(fs::path(png).replace_extension(".txt"));
@@ -93,9 +93,7 @@ TEST(RawRowReader, GivesEveryCorpusPictureItsSamplesAndRefusesEveryDamagedOne) {
 }
 
 TEST(RawRowReader, AgreesWithPngSuiteOnWhatIsDamaged) {
-    const std::vector<fs::path> files = testing::PngFilesIn(kPngSuite);
-    if (files.empty()) GTEST_SKIP() << "no PngSuite at " << kPngSuite;
-    for (const fs::path& png : files) {
+    for (const fs::path& png : testing::PngFilesIn(kPngSuite)) {
         const Bytes file = ReadFile(png);
         EXPECT_EQ(Check(file) != NoError, testing::IsDamagedName(png)) << png.filename();
         if (!testing::IsDamagedName(png)) {
@@ -105,7 +103,6 @@ TEST(RawRowReader, AgreesWithPngSuiteOnWhatIsDamaged) {
 }
 
 TEST(ComparePictureFiles, MatchesInterlacedAndPlainPngSuitePicturesPixelForPixel) {
-    if (testing::PngFilesIn(kPngSuite).empty()) GTEST_SKIP() << "no PngSuite at " << kPngSuite;
     for (const char* kind : {"0g01", "0g02", "0g04", "0g08", "0g16", "2c08", "2c16", "3p01", "3p02",
                              "3p04", "3p08", "4a08", "4a16", "6a08", "6a16"}) {
         const Bytes interlaced = ReadFile(kPngSuite / (std::string("basi") + kind + ".png"));
