@@ -10,9 +10,9 @@
 
 #include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/picture_compare.h"
 #include "platform/bitmap.h"
 #include "png/ihdr_chunk.h"
-#include "png/picture_compare.h"
 #include "png/png_image.h"
 
 namespace tavlo::fuzz {

@@ -10,8 +10,8 @@
 #include "app/optimize/chunk_policy.h"
 #include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/picture_compare.h"
 #include "platform/memory_stream.h"
-#include "png/picture_compare.h"
 #include "png/png_image.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "png/picture_compare.h"
+#include "fuzz/picture_compare.h"
 
 #include <cstring>
 
