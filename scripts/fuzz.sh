@@ -2,8 +2,11 @@
 # Fuzzes every reader for a bounded time with the libFuzzer programs of the
 # sanitizer build (scripts/sanitize.sh makes them), under a memory limit.
 #
-# Usage: scripts/fuzz.sh [-t SECONDS] [-b BUILD_DIR] [-m] [TARGET...]
+# Usage: scripts/fuzz.sh [-t SECONDS | -T SECONDS] [-b BUILD_DIR] [-m] [TARGET...]
 #   -t  seconds per target (default 60)
+#   -T  seconds for all targets together: each target gets an even share of
+#       what is left when it starts, so that loading seeds, which libFuzzer
+#       does not count, cannot make the whole run longer (CI's budget)
 #   -b  build folder (default build-sanitize)
 #   -m  afterwards, merge what the run found into fuzz/corpus/TARGET with
 #       -merge=1, which keeps only inputs that add coverage (for developers;
@@ -16,11 +19,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=60
+total_seconds=
 build_dir=$root/build-sanitize
 merge=0
-while getopts "t:b:m" option; do
+while getopts "t:T:b:m" option; do
   case $option in
     t) seconds=$OPTARG ;;
+    T) total_seconds=$OPTARG ;;
     b) build_dir=$OPTARG ;;
     m) merge=1 ;;
     *) exit 2 ;;
@@ -56,7 +61,14 @@ children_cpu_seconds() {
 }
 
 status=0
+started=$SECONDS
+targets_left=${#targets[@]}
 for target in "${targets[@]}"; do
+  if [ -n "$total_seconds" ]; then
+    seconds=$(( (total_seconds - (SECONDS - started)) / targets_left ))
+    [ "$seconds" -ge 1 ] || seconds=1
+  fi
+  targets_left=$((targets_left - 1))
   fuzzer=$build_dir/fuzz/${target}_fuzzer
   if [ ! -x "$fuzzer" ]; then
     echo "fuzz: $fuzzer is missing; run scripts/sanitize.sh first" >&2
@@ -69,7 +81,7 @@ for target in "${targets[@]}"; do
   seed_target=$target
   case $target in strict_png | shrink_png) seed_target=png ;; esac
   seeds=("$root/fuzz/corpus/$seed_target" "$root/fuzz/regressions/$seed_target")
-  [ "$seed_target" != png ] || [ ! -d "$root/tests/data/pngsuite" ] || seeds+=("$root/tests/data/pngsuite")
+  [ "$seed_target" != png ] || seeds+=("$root/tests/data/pngsuite" "$root/tests/data/pngsuite-published")
   # The format's magic strings and names, where it has any.
   dictionary=()
   [ ! -f "$root/fuzz/$seed_target.dict" ] || dictionary=(-dict="$root/fuzz/$seed_target.dict")
@@ -86,7 +98,7 @@ for target in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   times >"$times_file"
   cpu=$(awk -v a="$cpu_before" -v b="$(children_cpu_seconds)" 'BEGIN { printf "%.1f", b - a }')
-  echo "fuzz $target: ${runs:-?} runs, ${cpu}s CPU, working corpus $(ls "$work" | wc -l) files"
+  echo "fuzz $target: ${runs:-?} runs in ${seconds}s, ${cpu}s CPU, working corpus $(ls "$work" | wc -l) files"
   if [ $result -ne 0 ]; then
     echo "fuzz $target FAILED; the input is in $artifacts/, the log in $log" >&2
     grep -E "ERROR|SUMMARY|property broken|==[0-9]+==" "$log" | head -20 >&2 || true
