@@ -3,24 +3,18 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
-#include <thread>
+
+#include "platform/parallel.h"
 
 namespace tavlo {
 
 namespace {
 
-// The files still to start, and the outcomes still to hand on in order.
+// The outcomes still to hand on in order.
 class BatchQueue {
   public:
     BatchQueue(const std::vector<InputFile>& files, const OutcomeSink& sink)
         : files_(files), sink_(sink), outcomes_(files.size()) {}
-
-    // The index of the next file to work on, or nothing when all are taken.
-    std::optional<size_t> Take() {
-        std::lock_guard lock(mutex_);
-        if (next_ == files_.size()) return std::nullopt;
-        return next_++;
-    }
 
     void Complete(size_t index, FileOutcome outcome) {
         std::lock_guard lock(mutex_);
@@ -36,7 +30,6 @@ class BatchQueue {
     const OutcomeSink& sink_;
     std::mutex mutex_;
     std::vector<std::optional<FileOutcome>> outcomes_;
-    size_t next_ = 0;
     size_t handedOn_ = 0;
 };
 
@@ -52,15 +45,9 @@ void RunBatch(const std::vector<InputFile>& files, const FileSettings& settings,
     BatchQueue queue(files, sink);
     FileSettings fileSettings = settings;
     fileSettings.Shrink.Threads = ThreadsPerFile(jobs, files.size());
-    const auto work = [&] {
-        while (const std::optional<size_t> index = queue.Take()) {
-            queue.Complete(*index, OptimizeFile(files[*index], fileSettings));
-        }
-    };
-    const size_t workerCount = std::clamp<size_t>(files.size(), 1, std::max(1u, jobs));
-    std::vector<std::jthread> workers;
-    for (size_t i = 1; i < workerCount; ++i) workers.emplace_back(work);
-    work();
+    ForEachInParallel(files.size(), jobs, [&](size_t index) {
+        queue.Complete(index, OptimizeFile(files[index], fileSettings));
+    });
 }
 
 }  // namespace tavlo

@@ -6,10 +6,10 @@
 
 #include "app/open/image_file.h"
 #include "app/optimize/encoded_file.h"
-#include "app/optimize/search_workers.h"
 #include "app/optimize/smallest_file.h"
 #include "platform/file_replace.h"
 #include "platform/file_stream.h"
+#include "platform/parallel.h"
 #include "platform/path.h"
 #include "png/codec/raw_rows.h"
 #include "png/codec/same_picture.h"
@@ -23,12 +23,15 @@ namespace {
 // Encodes the image as the automatic mode writes it and compares the bytes,
 // as they come, with the picture of the original file.
 PictureMatch EncodeAndCompare(PngImage& image, Stream& original, EncodedFile& encoded) {
-    SearchWorkers encoder;
-    encoder.Start(1, [&](int) {
+    ParallelJobs encoder;
+    encoder.Start(1, [&](size_t) {
         try {
             image.SaveToStream(encoded);
         } catch (const std::bad_alloc&) {
             encoded.Fail();
+        } catch (...) {
+            encoded.Close();  // the comparison waits for bytes that will not come
+            throw;
         }
         encoded.Close();
     });

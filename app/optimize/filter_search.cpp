@@ -12,6 +12,7 @@
 #include "app/optimize/search_trial.h"
 #include "app/optimize/search_workers.h"
 #include "platform/memory_stream.h"
+#include "platform/parallel.h"
 #include "png/chunk_stream.h"
 #include "png/idat_chunk.h"
 
@@ -52,7 +53,7 @@ std::optional<int> RaceTrials(const SearchRows& rows, const TrialChoices& choice
                      [&](int a, int b) { return choices.ScoreTotal(a) > choices.ScoreTotal(b); });
     TrialRace race(representatives);
     std::atomic<int> next{0};
-    const auto work = [&](int) {
+    const auto work = [&] {
         for (int k = next++; k < distinctCount && !race.Failed(); k = next++) {
             const int trial = distinct[size_t(k)];
             const TrialSize result = MeasureTrial(rows, choices, trial, file, [&](uint64_t size) {
@@ -63,8 +64,15 @@ std::optional<int> RaceTrials(const SearchRows& rows, const TrialChoices& choice
             if (result.Outcome == TrialOutcome::Failed) race.Fail();
         }
     };
-    SearchWorkers workers;
-    workers.Start(std::min(SearchWorkerCount(), distinctCount), work);
+    ParallelJobs workers;
+    workers.Start(size_t(std::min(SearchWorkerCount(), distinctCount)), [&](size_t) {
+        try {
+            work();
+        } catch (...) {
+            race.Fail();  // the report below waits for the trial that ended here
+            throw;
+        }
+    });
     reported = race.ReportInOrder(progress);
     workers.Join();
     if (race.Failed()) return std::nullopt;

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "app/optimize/search_rows.h"
-#include "app/optimize/search_workers.h"
+#include "platform/parallel.h"
 #include "png/codec/filters.h"
 
 namespace tavlo {
@@ -129,8 +129,8 @@ std::optional<TrialChoices> TrialChoices::Score(const SearchRows& rows, int band
         return std::nullopt;
     }
     uint8_t* rowKinds = choices.rowKinds_.data();
-    SearchWorkers workers;
-    workers.Start(int(bands.size()), [&](int i) { ScoreBand(rows, bands[size_t(i)], rowKinds); });
+    ParallelJobs workers;
+    workers.Start(bands.size(), [&](size_t i) { ScoreBand(rows, bands[i], rowKinds); });
     workers.Join();
     for (const Band& band : bands) {
         if (!band.Scored || !MergeBand(choices.kinds_, band, rowKinds)) return std::nullopt;

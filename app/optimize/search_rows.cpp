@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/optimize/search_workers.h"
+#include "platform/parallel.h"
 #include "png/held/held_picture.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
@@ -39,13 +39,14 @@ void SearchRows::KeepRows(uint64_t maxBytes, int workers) {
         return;
     }
     const uint32_t bands = std::clamp<uint32_t>(uint32_t(workers), 1, height_);
-    SearchWorkers gatherers;
-    gatherers.Start(int(bands), [this, bands](int band) {
+    ParallelJobs gatherers;
+    gatherers.Start(bands, [this, bands](size_t band) {
         const uint32_t first = uint32_t(uint64_t(height_) * uint32_t(band) / bands);
         const uint32_t last = uint32_t(uint64_t(height_) * uint32_t(band + 1) / bands);
         for (uint32_t row = first; row < last; ++row)
             Gather(row, kept_.data() + size_t(row) * rowLength_);
     });
+    gatherers.Join();
 }
 
 const uint8_t* SearchRows::Row(uint32_t row, uint8_t* scratch) const {

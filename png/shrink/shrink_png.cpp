@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/memory_stream.h"
+#include "platform/parallel.h"
 #include "png/shrink/kept_chunks.h"
 #include "png/shrink/reductions.h"
 #include "png/shrink/trials.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <thread>
+#include <functional>
 
+#include "platform/parallel.h"
 #include "png/codec/idat_writer.h"
 #include "png/codec/libdeflate_deflater.h"
 #include "png/codec/zopfli_deflater.h"
@@ -174,17 +174,6 @@ std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
             smallest.Bytes = std::move(zopfli);
     }
     return std::move(smallest.Bytes);
-}
-
-void ForEachInParallel(size_t count, unsigned threads, const std::function<void(size_t)>& work) {
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i = next++; i < count; i = next++) work(i);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < std::min<size_t>(threads, count); ++t) helpers.emplace_back(worker);
-    worker();
-    for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace tavlo

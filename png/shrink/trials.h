@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "png/codec/raw_picture.h"
@@ -42,8 +41,5 @@ std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
 
 // Whether Zopfli may squeeze more than one candidate of data this large.
 bool IsSmallForZopfli(size_t bytes);
-
-// Runs work(i) for i below count on up to threads threads.
-void ForEachInParallel(size_t count, unsigned threads, const std::function<void(size_t)>& work);
 
 }  // namespace tavlo
