@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <functional>
+#include <limits>
 #include <string_view>
 
 namespace tavlo {
@@ -40,17 +41,29 @@ std::string FirstFreeName(const std::string& folder,
     return "";
 }
 
-// The process that named a temporary file; 0 for a name of some other kind.
+// Takes a number from the front of text as std::to_string writes it: digits
+// only, without leading zeros; false when text does not start with one.
+bool TakeNumber(std::string_view& text, long long& number) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    const size_t length = size_t(end - text.data());
+    if (error != std::errc() || length == 0 || text[0] == '-' || (text[0] == '0' && length > 1))
+        return false;
+    text.remove_prefix(length);
+    return true;
+}
+
+// The process that named a temporary file; 0 for any name TemporaryName
+// would not have written, which may be someone else's file.
 pid_t ProcessOf(std::string_view name) {
-    if (name.substr(0, kPrefix.size()) != kPrefix) return 0;
+    if (!name.starts_with(kPrefix)) return 0;
     name.remove_prefix(kPrefix.size());
-    pid_t pid = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-    if (error != std::errc() || end == name.data() || end == name.data() + name.size() ||
-        *end != '-') {
-        return 0;
-    }
-    return pid;
+    long long pid = 0;
+    long long attempt = 0;
+    if (!TakeNumber(name, pid) || !name.starts_with('-')) return 0;
+    name.remove_prefix(1);
+    if (!TakeNumber(name, attempt) || !name.empty()) return 0;
+    if (attempt >= kNameAttempts || pid > std::numeric_limits<pid_t>::max()) return 0;
+    return pid_t(pid);
 }
 
 bool IsRunning(pid_t pid) {

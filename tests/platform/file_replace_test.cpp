@@ -261,23 +261,28 @@ TEST_F(FileReplaceTest, ReplacesFilesWithTheLongestNames) {
 }
 
 // A process killed between naming its temporary file and the rename leaves
-// the file behind; a later replacement in the folder removes it, and only it.
+// the file behind; a later replacement in the folder removes it, and only it:
+// not files of a running process, nor files of names Tavlo never writes.
 TEST_F(FileReplaceTest, RemovesTemporaryFilesOfProcessesThatEnded) {
     const pid_t ended = ::fork();
     if (ended == 0) ::_exit(0);
     ::waitpid(ended, nullptr, 0);
-    const std::string stale = ".tavlo-tmp-" + std::to_string(ended) + "-0";
+    const std::string ofEnded = ".tavlo-tmp-" + std::to_string(ended);
+    const std::string stale = ofEnded + "-0";
     const std::string running = ".tavlo-tmp-" + std::to_string(::getppid()) + "-3";
-    const std::vector<std::string> others = {running, ".tavlo-tmp-x-0", ".tavlo-tmp-12",
-                                             "a.tavlo-tmp-1-0"};
+    const std::vector<std::string> others = {
+        running, ".tavlo-tmp-x-0", ".tavlo-tmp-12", "a.tavlo-tmp-1-0",
+        // Only std::to_string's numbers, below the attempts a save makes, and nothing after.
+        ofEnded + "-0.png", ofEnded + "-0-saved", ofEnded + "-", ofEnded + "-01", ofEnded + "-1000",
+        ofEnded + "--1", ".tavlo-tmp-0" + std::to_string(ended) + "-2"};
     WriteAll(folder_ / stale, "left by a killed save");
     for (const std::string& name : others) WriteAll(folder_ / name, "not ours to remove");
-    fs::create_directory(folder_ / (".tavlo-tmp-" + std::to_string(ended) + "-1"));
+    fs::create_directory(folder_ / (ofEnded + "-1"));
 
     ASSERT_TRUE(ReplaceFile(target_, Writer("new")));
 
     std::vector<std::string> want = others;
-    want.push_back(".tavlo-tmp-" + std::to_string(ended) + "-1");
+    want.push_back(ofEnded + "-1");
     want.push_back("picture.png");
     std::sort(want.begin(), want.end());
     EXPECT_EQ(FileNamesIn(folder_), want);
