@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/file_stream.h"
@@ -47,6 +48,17 @@ struct stat StatusOf(const fs::path& path) {
     struct stat info {};
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info;
+}
+
+// Waits until the clock that stamps files has moved past a time, so that a
+// change made now gets a time of its own.
+void WaitForTheClockToPass(const timespec& time) {
+    timespec now{};
+    do {
+        std::this_thread::yield();
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    } while (now.tv_sec < time.tv_sec ||
+             (now.tv_sec == time.tv_sec && now.tv_nsec <= time.tv_nsec));
 }
 
 // Runs replace in a child process as a user who is not root (nobody, when
@@ -165,6 +177,15 @@ TEST_F(FileReplaceTest, LeavesAFileThatChangedSinceItWasRead) {
          "original and more"},
         {"rewritten at the same size", [](const fs::path& file) { WriteAll(file, "ORIGINAL"); },
          "ORIGINAL"},
+        {"rewritten at the same size, its modification time set back",
+         [](const fs::path& file) {
+             const struct stat before = StatusOf(file);
+             WaitForTheClockToPass(before.st_ctim);
+             WriteAll(file, "Original");
+             const timespec times[] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+         },
+         "Original"},
         {"removed", [](const fs::path& file) { fs::remove(file); }, ""},
     };
     for (const Case& c : cases) {
