@@ -4,12 +4,14 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-unformatted=()
-while IFS= read -r file; do
-  clang-format-14 --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
-done < <(git ls-files '*.cpp' '*.h')
-if [ ${#unformatted[@]} -gt 0 ]; then
-  echo "not formatted as .clang-format says:" >&2
-  printf '  %s\n' "${unformatted[@]}" >&2
-  exit 1
+# One clang-format for all files: starting one per file costs minutes on a
+# busy machine. It names each place that differs as FILE:LINE:COLUMN.
+report=$(git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run --Werror 2>&1) && exit 0
+unformatted=$(sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error: .*/\1/p' <<<"$report" | sort -u)
+echo "not formatted as .clang-format says:" >&2
+if [ -n "$unformatted" ]; then
+  sed 's/^/  /' <<<"$unformatted" >&2
+else
+  echo "$report" >&2
 fi
+exit 1
