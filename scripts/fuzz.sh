@@ -81,7 +81,7 @@ for target in "${targets[@]}"; do
   seed_target=$target
   case $target in strict_png | shrink_png) seed_target=png ;; esac
   seeds=("$root/fuzz/corpus/$seed_target" "$root/fuzz/regressions/$seed_target")
-  [ "$seed_target" != png ] || seeds+=("$root/tests/data/pngsuite" "$root/tests/data/pngsuite-published")
+  [ "$seed_target" != png ] || seeds+=("$root/tests/data/pngsuite")
   # The format's magic strings and names, where it has any.
   dictionary=()
   [ ! -f "$root/fuzz/$seed_target.dict" ] || dictionary=(-dict="$root/fuzz/$seed_target.dict")
