@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/memory_stream.h"
-#include "png/crc.h"
+#include "png/codec/crc.h"
 #include "png/png_image.h"
 
 namespace tavlo {

@@ -19,7 +19,7 @@ inline bool StrictlyOpensSmallEnough(const uint8_t* data, size_t size) {
     RawRowReader reader(input);
     if (reader.Open() != NoError) return false;
     const RawFormat& f = reader.Format();
-    return SmallEnoughToEncode((uint64_t(f.Width) * BitsPerPixel(f) + 7) / 8 * f.Height);
+    return SmallEnoughToEncode(f.Pixels().RowBytes(f.Width) * f.Height);
 }
 
 }  // namespace tavlo::fuzz

@@ -6,6 +6,7 @@
 
 #include "platform/big_endian.h"
 #include "png/chunk_stream.h"
+#include "png/codec/chunk_walker.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
 
@@ -45,8 +46,9 @@ void GamaChunk::SetGamma(uint32_t value) {
     PutBigEndian32(Data.data(), value);
 }
 
-bool LoadPalette(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
-    if (!ReadChunk(chunk, stream, name, length)) return false;
+bool LoadPalette(Chunk& chunk, ChunkWalker& walker) {
+    const uint32_t length = walker.Length();
+    if (!ReadChunk(chunk, walker)) return false;
     PngImage& image = *chunk.Owner;
     if (length % 3 != 0 || length / 3 > 256) {
         image.ErrorCode = InvalidPalette;
@@ -81,8 +83,8 @@ void SavePalette(Chunk& chunk, Stream& stream) {
 // A gamma chunk whose data is not 4 bytes long is damaged; reading it as
 // gamma 1 would turn every sample below 255 black, so it changes nothing and
 // its bytes are written back as read.
-bool LoadGamma(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
-    if (!ReadChunk(chunk, stream, name, length)) return false;
+bool LoadGamma(Chunk& chunk, ChunkWalker& walker) {
+    if (!ReadChunk(chunk, walker)) return false;
     if (chunk.DataSize != 4) return true;
     const uint32_t g = static_cast<GamaChunk&>(chunk).Gamma();
     if (g == 0) return true;
@@ -97,8 +99,9 @@ bool LoadGamma(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t len
     return true;
 }
 
-bool LoadTransparency(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
-    if (!ReadChunk(chunk, stream, name, length)) return false;
+bool LoadTransparency(Chunk& chunk, ChunkWalker& walker) {
+    const uint32_t length = walker.Length();
+    if (!ReadChunk(chunk, walker)) return false;
     if (length > 256) {
         chunk.Owner->ErrorCode = InvalidPalette;
         return false;
@@ -125,8 +128,9 @@ void SaveTransparency(Chunk& chunk, Stream& stream) {
     WriteChunk(chunk, stream);
 }
 
-bool LoadText(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
-    if (!ReadChunk(chunk, stream, name, length)) return false;
+bool LoadText(Chunk& chunk, ChunkWalker& walker) {
+    const uint32_t length = walker.Length();
+    if (!ReadChunk(chunk, walker)) return false;
     if (length < 3) return true;
     auto& text = static_cast<TextChunk&>(chunk);
     const char* data = reinterpret_cast<const char*>(chunk.Data.data());
@@ -146,8 +150,9 @@ void SaveText(Chunk& chunk, Stream& stream) {
     WriteChunk(chunk, stream);
 }
 
-bool LoadTime(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
-    if (!ReadChunk(chunk, stream, name, length)) return false;
+bool LoadTime(Chunk& chunk, ChunkWalker& walker) {
+    const uint32_t length = walker.Length();
+    if (!ReadChunk(chunk, walker)) return false;
     if (length != 7) return true;
     auto& time = static_cast<TimeChunk&>(chunk);
     const uint8_t* data = chunk.Data.data();

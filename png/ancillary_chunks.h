@@ -8,6 +8,7 @@
 
 namespace tavlo {
 
+class ChunkWalker;
 class Stream;
 
 // The palette. Its colours live in the header's BitmapInfo entries, where the
@@ -59,14 +60,14 @@ class TimeChunk : public Chunk {
     uint8_t Second = 0;
 };
 
-bool LoadPalette(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
+bool LoadPalette(Chunk& chunk, ChunkWalker& walker);
 void SavePalette(Chunk& chunk, Stream& stream);
-bool LoadGamma(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
-bool LoadTransparency(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
+bool LoadGamma(Chunk& chunk, ChunkWalker& walker);
+bool LoadTransparency(Chunk& chunk, ChunkWalker& walker);
 void SaveTransparency(Chunk& chunk, Stream& stream);
-bool LoadText(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
+bool LoadText(Chunk& chunk, ChunkWalker& walker);
 void SaveText(Chunk& chunk, Stream& stream);
-bool LoadTime(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
+bool LoadTime(Chunk& chunk, ChunkWalker& walker);
 void SaveTime(Chunk& chunk, Stream& stream);
 
 }  // namespace tavlo

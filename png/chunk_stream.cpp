@@ -5,8 +5,8 @@
 
 #include "platform/stream.h"
 #include "png/ancillary_chunks.h"
-#include "png/crc.h"
-#include "png/held/image_data.h"
+#include "png/codec/chunk_walker.h"
+#include "png/codec/raw_picture.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
@@ -69,12 +69,6 @@ const ChunkKindEntry ChunkKinds[kChunkKindCount] = {
     {"tIME", MakeChunk<TimeChunk>, LoadTime, SaveTime},
 };
 
-std::string_view ChunkNameOf(const uint8_t name[4]) {
-    size_t length = 0;
-    while (length < 4 && name[length] != 0) ++length;
-    return std::string_view(reinterpret_cast<const char*>(name), length);
-}
-
 ChunkKind ChunkKindOf(std::string_view name) {
     for (int kind = kChunkKindCount - 1; kind >= 1; --kind) {
         if (name == ChunkKinds[kind].Name) return ChunkKind(kind);
@@ -82,33 +76,29 @@ ChunkKind ChunkKindOf(std::string_view name) {
     return UnknownKind;
 }
 
-bool ReadChunk(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
+bool ReadChunk(Chunk& chunk, ChunkWalker& walker) {
     PngImage& image = *chunk.Owner;
     // A damaged length must never make us reserve memory the file cannot fill.
-    if (length > image.Limits.ChunkBytes || length > stream.Remaining()) {
+    if (!walker.DataFits()) {
         image.ErrorCode = UnexpectedEndOfImage;
         return false;
     }
     try {
-        chunk.SetDataSize(length);
+        chunk.SetDataSize(walker.Length());
     } catch (const std::bad_alloc&) {
         image.ErrorCode = UnexpectedEndOfImage;
         return false;
     }
-    if (length > 0) stream.Read(chunk.Data.data(), length);
-    const uint32_t stored = ReadUint32BigEndian(stream);
-    if (stored == ChunkCrc(name, chunk.Data.data(), length) || !image.StrictCrc) return true;
-    image.ErrorCode = InvalidCrc;
+    const PngErrorCode fault = walker.ReadData(chunk.Data.data());
+    if (fault == NoError) return true;
+    image.ErrorCode = fault;
     return false;
 }
 
 void WriteChunk(Chunk& chunk, Stream& stream) {
     uint8_t name[4] = {};
     for (size_t i = 0; i < 4 && i < chunk.Name.size(); ++i) name[i] = uint8_t(chunk.Name[i]);
-    WriteUint32BigEndian(stream, chunk.DataSize);
-    stream.Write(name, 4);
-    if (chunk.DataSize > 0) stream.Write(chunk.Data.data(), chunk.DataSize);
-    WriteUint32BigEndian(stream, ChunkCrc(name, chunk.Data.data(), chunk.DataSize));
+    WriteChunk(stream, name, chunk.Data.data(), chunk.DataSize);
 }
 
 Chunk* CreateChunk(PngImage& image, const uint8_t name[4]) {

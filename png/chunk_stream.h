@@ -7,6 +7,7 @@
 namespace tavlo {
 
 class Chunk;
+class ChunkWalker;
 class PngImage;
 class Stream;
 
@@ -24,7 +25,7 @@ enum ChunkKind : uint8_t {
 constexpr int kChunkKindCount = 9;
 
 using ChunkMaker = std::unique_ptr<Chunk> (*)(PngImage* owner);
-using ChunkLoader = bool (*)(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
+using ChunkLoader = bool (*)(Chunk& chunk, ChunkWalker& walker);
 using ChunkSaver = void (*)(Chunk& chunk, Stream& stream);
 
 // What a kind is: its name, the object a chunk of it is held in, and the
@@ -43,8 +44,9 @@ extern const ChunkKindEntry ChunkKinds[kChunkKindCount];
 // The kind of a chunk name, compared byte for byte (case matters).
 ChunkKind ChunkKindOf(std::string_view name);
 
-// The generic loader: reads the data and the stored CRC.
-bool ReadChunk(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
+// The generic loader: reads the data and the stored CRC, through the walker
+// that stands in the chunk.
+bool ReadChunk(Chunk& chunk, ChunkWalker& walker);
 // The generic saver: length, name, data and CRC.
 void WriteChunk(Chunk& chunk, Stream& stream);
 
@@ -52,8 +54,5 @@ void WriteChunk(Chunk& chunk, Stream& stream);
 // image's list; null (and nothing changed) when the list already has the
 // one chunk of that kind that a PNG file may have.
 Chunk* CreateChunk(PngImage& image, const uint8_t name[4]);
-
-// The name text of 4 name bytes: up to the first zero byte.
-std::string_view ChunkNameOf(const uint8_t name[4]);
 
 }  // namespace tavlo

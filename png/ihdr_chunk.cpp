@@ -2,6 +2,7 @@
 
 #include "platform/big_endian.h"
 #include "png/chunk_stream.h"
+#include "png/codec/chunk_walker.h"
 #include "png/png_image.h"
 
 namespace tavlo {
@@ -12,24 +13,11 @@ PngErrorCode ValidateHeader(const IhdrChunk& header) {
     if (header.Width > kMaxPngSide || header.Height > kMaxPngSide) return SizeExceedsRange;
     if (header.CompressionMethod != 0) return UnknownCompression;
     if (header.InterlaceMethod > 1) return UnknownInterlaceMethod;
-    if (!IsValidDepthForType(header.ColourType, header.BitDepth)) return InvalidIhdr;
+    if (!header.Pixels().HasValidDepth()) return InvalidIhdr;
     return NoError;
 }
 
 }  // namespace
-
-bool IsValidDepthForType(uint8_t colourType, uint8_t bitDepth) {
-    switch (colourType) {
-        case 0:
-            return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 ||
-                   bitDepth == 16;
-        case 3: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
-        case 2:
-        case 4:
-        case 6: return bitDepth == 8 || bitDepth == 16;
-        default: return false;
-    }
-}
 
 uint16_t SectionBitsPerPixel(uint8_t colourType, uint8_t bitDepth) {
     switch (colourType) {
@@ -88,8 +76,9 @@ void IhdrChunk::FreeImageBuffer() {
     Alpha = nullptr;
 }
 
-bool LoadHeader(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length) {
-    if (!ReadChunk(chunk, stream, name, length)) return false;
+bool LoadHeader(Chunk& chunk, ChunkWalker& walker) {
+    const uint32_t length = walker.Length();
+    if (!ReadChunk(chunk, walker)) return false;
     auto& header = static_cast<IhdrChunk&>(chunk);
     PngImage& image = *chunk.Owner;
     if (length < 13) {

@@ -5,10 +5,12 @@
 #include "platform/dib.h"
 #include "platform/zeroed_buffer.h"
 #include "png/chunk.h"
+#include "png/codec/pixel_format.h"
 
 namespace tavlo {
 
 class Bitmap;
+class ChunkWalker;
 class Stream;
 
 // The largest width and height a header may give.
@@ -27,6 +29,7 @@ class IhdrChunk : public Chunk {
     // limit or the memory cannot be had.
     bool CreateImageBuffer();
     void FreeImageBuffer();
+    PixelFormat Pixels() const { return {ColourType, BitDepth, InterlaceMethod}; }
     // Fills the header fields and the buffer from a bitmap (conversion of GIF
     // and BMP pictures); false when the picture is too large to hold.
     bool CopyBitmapPixels(const Bitmap& bitmap);
@@ -52,10 +55,8 @@ class IhdrChunk : public Chunk {
 // Bits per pixel of the held section for a colour type and bit depth; 0 when
 // the combination is not a PNG one.
 uint16_t SectionBitsPerPixel(uint8_t colourType, uint8_t bitDepth);
-// Whether PNG allows this bit depth for this colour type.
-bool IsValidDepthForType(uint8_t colourType, uint8_t bitDepth);
 
-bool LoadHeader(Chunk& chunk, Stream& stream, const uint8_t name[4], uint32_t length);
+bool LoadHeader(Chunk& chunk, ChunkWalker& walker);
 void SaveHeader(Chunk& chunk, Stream& stream);
 
 }  // namespace tavlo

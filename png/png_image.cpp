@@ -1,19 +1,15 @@
 #include "png/png_image.h"
 
-#include <cstring>
-
-#include "platform/big_endian.h"
 #include "platform/file_replace.h"
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
 #include "platform/resources.h"
 #include "png/ancillary_chunks.h"
 #include "png/chunk_stream.h"
+#include "png/codec/chunk_walker.h"
 #include "png/ihdr_chunk.h"
 
 namespace tavlo {
-
-const uint8_t PngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
 PngImage::PngImage() = default;
 
@@ -55,32 +51,12 @@ uint32_t PngImage::Height() const {
     return HasHeader() ? Header()->Height : 0;
 }
 
-uint32_t RowBytes(uint32_t width, uint8_t colourType, uint8_t bitDepth) {
-    const uint64_t bits = uint64_t(width) * bitDepth;
-    switch (colourType) {
-        case 0:
-        case 3: return uint32_t((bits + 7) / 8);
-        case 2: return uint32_t(bits * 3 / 8);
-        case 4: return uint32_t(bits * 2 / 8);
-        case 6: return uint32_t(bits * 4 / 8);
-        default: return 0;
-    }
-}
-
 void PngImage::RowGeometry(uint32_t& rowBytes, uint32_t& bytesPerPixel) const {
     rowBytes = bytesPerPixel = 0;
     const IhdrChunk* header = Header();
     if (!header) return;
-    rowBytes = RowBytes(header->Width, header->ColourType, header->BitDepth);
-    const uint32_t depth = header->BitDepth;
-    switch (header->ColourType) {
-        case 0: bytesPerPixel = depth == 16 ? 2 : 1; break;
-        case 2: bytesPerPixel = depth * 3 / 8; break;
-        case 3: bytesPerPixel = 1; break;
-        case 4: bytesPerPixel = depth * 2 / 8; break;
-        case 6: bytesPerPixel = depth * 4 / 8; break;
-        default: bytesPerPixel = 0; break;
-    }
+    rowBytes = uint32_t(header->Pixels().RowBytes(header->Width));
+    bytesPerPixel = header->Pixels().FilterDistance();
 }
 
 int PngImage::TransparencyKind() const {
@@ -102,8 +78,8 @@ int PngImage::TransparencyKind() const {
 bool PngImage::LoadFromStream(Stream& stream) {
     ErrorCode = NoError;
     Clear();
-    uint8_t signature[8] = {};
-    if (stream.Read(signature, 8) != 8 || std::memcmp(signature, PngSignature, 8) != 0) {
+    ChunkWalker walker(stream, Leniency::Forgiving, Limits, StrictCrc);
+    if (walker.ReadSignature() != NoError) {
         ErrorCode = InvalidHeader;
         return false;
     }
@@ -113,32 +89,26 @@ bool PngImage::LoadFromStream(Stream& stream) {
             ErrorCode = SizeExceedsRange;
             return false;
         }
-        uint8_t lengthBytes[4];
-        if (stream.Read(lengthBytes, 4) < 4) {
+        if (walker.NextChunk() != NoError) {
             ErrorCode = UnexpectedEndOfImage;
             return HasHeader() && FindChunk("IDAT") != nullptr;
         }
-        const uint32_t length = ReadBigEndian32(lengthBytes);
-        uint8_t name[4] = {};
-        stream.Read(name, 4);
-        const std::string_view nameText = ChunkNameOf(name);
+        const std::string_view nameText = walker.NameText();
         if (Chunks.empty() && nameText != "IHDR") {
             ErrorCode = IhdrNotFirst;
             return false;
         }
         if ((imageDataSeen && nameText == "IDAT") || nameText == "cHRM") {
-            // Skipped without reading; past the end the next length read finds nothing.
-            const uint64_t next = stream.Position() + uint64_t(length) + 4;
-            if (!stream.SetPosition(next)) stream.SetPosition(stream.Size());
+            walker.SkipChunk();
             continue;
         }
         if (nameText == "IDAT") imageDataSeen = true;
-        Chunk* chunk = CreateChunk(*this, name);
+        Chunk* chunk = CreateChunk(*this, walker.Name());
         if (!chunk) {
             ErrorCode = UnknownCriticalChunk;
             return false;
         }
-        const bool loaded = ChunkKinds[ChunkKindOf(nameText)].Load(*chunk, stream, name, length);
+        const bool loaded = ChunkKinds[ChunkKindOf(nameText)].Load(*chunk, walker);
         if (!loaded || nameText == "IEND") break;
     }
     if (imageDataSeen) return true;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "png/chunk.h"
-#include "png/limits.h"
-#include "png/png_error.h"
+#include "png/codec/filter_set.h"
+#include "png/codec/limits.h"
+#include "png/codec/png_error.h"
+#include "png/codec/signature.h"
 
 namespace tavlo {
 
@@ -17,16 +19,6 @@ class Bitmap;
 class Canvas;
 class IhdrChunk;
 class Stream;
-
-// Bit n allows PNG filter type n (0 None, 1 Sub, 2 Up, 3 Average, 4 Paeth).
-using FilterSet = uint8_t;
-constexpr FilterSet kFilterNone = 1 << 0;
-constexpr FilterSet kFilterSub = 1 << 1;
-constexpr FilterSet kFilterUp = 1 << 2;
-constexpr FilterSet kFilterAverage = 1 << 3;
-constexpr FilterSet kFilterPaeth = 1 << 4;
-
-extern const uint8_t PngSignature[8];
 
 // A PNG picture: its chunks in file order, the result of the last load, the
 // gamma tables, the limits a load keeps to, and the settings the encoder uses
@@ -82,8 +74,5 @@ class PngImage {
     uint8_t InterlaceMethod = 0;
     std::vector<std::unique_ptr<Chunk>> Chunks;
 };
-
-// Bytes of one unfiltered PNG row, without the filter byte.
-uint32_t RowBytes(uint32_t width, uint8_t colourType, uint8_t bitDepth);
 
 }  // namespace tavlo

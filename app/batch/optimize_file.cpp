@@ -20,8 +20,8 @@
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
 #include "platform/path.h"
+#include "png/codec/png_error.h"
 #include "png/codec/same_picture.h"
-#include "png/png_error.h"
 #include "png/shrink/shrink_png.h"
 
 namespace tavlo {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "png/png_image.h"
+#include "png/codec/filter_set.h"
 
 namespace tavlo {
 

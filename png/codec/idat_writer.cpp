@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/stream.h"
-#include "png/crc.h"
+#include "png/codec/crc.h"
 
 namespace tavlo {
 

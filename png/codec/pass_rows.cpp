@@ -47,8 +47,7 @@ uint64_t FilteredBytes(const RawFormat& format, uint8_t interlaceMethod) {
         const Adam7Pass& p = PassOf(interlaceMethod, pass);
         const uint32_t width = PassWidth(p, format.Width);
         if (width > 0) {
-            bytes += (RowBytesOf(width, format.ColourType, format.BitDepth) + 1) *
-                     PassHeight(p, format.Height);
+            bytes += (format.Pixels().RowBytes(width) + 1) * PassHeight(p, format.Height);
         }
     }
     return bytes;

@@ -5,12 +5,13 @@
 
 #include "platform/big_endian.h"
 #include "platform/stream.h"
+#include "png/codec/crc.h"
 #include "png/codec/deflater.h"
 #include "png/codec/idat_writer.h"
 #include "png/codec/pass_rows.h"
 #include "png/codec/row_encoder.h"
 #include "png/codec/row_walk.h"
-#include "png/crc.h"
+#include "png/codec/signature.h"
 
 namespace tavlo {
 
@@ -24,7 +25,7 @@ void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncod
         const uint32_t width = PassWidth(p, f.Width);
         const uint32_t rows = PassHeight(p, f.Height);
         if (width == 0 || rows == 0) continue;
-        encoder.StartPass(uint32_t(RowBytesOf(width, f.ColourType, f.BitDepth)));
+        encoder.StartPass(uint32_t(f.Pixels().RowBytes(width)));
         for (uint32_t k = 0; k < rows; ++k) {
             const uint8_t* row = picture.Row(p.StartRow + k * p.RowStep);
             ExtractPassRow(row, p, width, bits, encoder.RawRow());
@@ -65,7 +66,7 @@ void WritePaletteChunks(const RawFormat& f, Stream& stream) {
 }
 
 uint32_t BitsPerPixel(const RawFormat& format) {
-    return SamplesPerPixel(format.ColourType) * format.BitDepth;
+    return format.Pixels().BitsPerPixel();
 }
 
 namespace {
@@ -78,12 +79,12 @@ constexpr uint64_t kMaxInflateRatio = 1032;
 }  // namespace
 
 uint64_t RawPicture::RowBytes() const {
-    return RowBytesOf(Format.Width, Format.ColourType, Format.BitDepth);
+    return Format.Pixels().RowBytes(Format.Width);
 }
 
-std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
-                                         const Limits& limits) {
-    RawRowReader reader(stream, limits);
+std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error, const Limits& limits,
+                                         std::vector<FileChunk>* chunks) {
+    RawRowReader reader(stream, limits, chunks);
     if ((error = reader.Open()) != NoError) return std::nullopt;
     RawPicture picture;
     picture.Format = reader.Format();
@@ -119,7 +120,7 @@ void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Str
     WritePaletteChunks(f, stream);
     IdatWriter writer(&stream, encoding.ChunkSize);
     ZlibDeflater deflater(writer, encoding.Level);
-    RowEncoder encoder(encoding.Filters, std::max<uint32_t>(1, BitsPerPixel(f) / 8), deflater);
+    RowEncoder encoder(encoding.Filters, f.Pixels().FilterDistance(), deflater);
     if (writer.Ready() && deflater.Started() && encoder.Reserve(uint32_t(picture.RowBytes()))) {
         EncodeRows(picture, encoding, encoder);
         deflater.Finish();

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "png/codec/filter_set.h"
 #include "png/codec/raw_rows.h"
-#include "png/png_image.h"
 
 namespace tavlo {
 
@@ -32,9 +32,11 @@ struct RawEncoding {
 };
 
 // Reads a PNG file the strict way (see RawRowReader) into a whole picture;
-// nothing, with the reason in error, when it is damaged or too large.
+// nothing, with the reason in error, when it is damaged or too large. When
+// given a list, it hands back every chunk of the file as well.
 std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
-                                         const Limits& limits = {});
+                                         const Limits& limits = {},
+                                         std::vector<FileChunk>* chunks = nullptr);
 
 // Writes the picture as a PNG file: signature, IHDR, PLTE and tRNS when the
 // format has them, the image data, IEND.

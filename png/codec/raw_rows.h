@@ -1,15 +1,14 @@
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
 
+#include "png/codec/chunk_walker.h"
+#include "png/codec/idat_reader.h"
+#include "png/codec/pixel_format.h"
 #include "png/codec/row_decoder.h"
 #include "png/codec/row_walk.h"
-#include "png/limits.h"
-#include "png/png_error.h"
 
 namespace tavlo {
 
@@ -25,17 +24,20 @@ struct RawFormat {
     uint8_t InterlaceMethod = 0;
     std::vector<uint8_t> Palette;       // PLTE data: red, green, blue per entry
     std::vector<uint8_t> Transparency;  // tRNS data as stored
+
+    PixelFormat Pixels() const { return {ColourType, BitDepth, InterlaceMethod}; }
 };
 
 // Reads a PNG file the strict way and hands out its rows as the file stores
 // them (its own bit depth and byte order, unfiltered), pass by pass. Where
 // the window's loader forgives, this one calls every fault damage: a wrong
 // CRC on any chunk, a header that PNG does not allow, image data that ends
-// early, runs on, or fails its checksum. It holds two rows at a time.
-class RawRowReader : private FilteredRowSource {
+// early, runs on, or fails its checksum. It holds two rows at a time. When
+// given a list, it hands back every chunk it read (see ChunkWalker).
+class RawRowReader {
   public:
-    explicit RawRowReader(Stream& stream, const Limits& limits = {});
-    ~RawRowReader();
+    explicit RawRowReader(Stream& stream, const Limits& limits = {},
+                          std::vector<FileChunk>* chunks = nullptr);
     RawRowReader(const RawRowReader&) = delete;
     RawRowReader& operator=(const RawRowReader&) = delete;
 
@@ -56,30 +58,19 @@ class RawRowReader : private FilteredRowSource {
     PngErrorCode Error() const { return error_; }
 
   private:
-    PngErrorCode ReadChunkHeader();
-    PngErrorCode ReadWholeChunk(std::vector<uint8_t>* keep);
+    PngErrorCode ReadHeader();
     PngErrorCode TakeChunkBeforeImageData();
     PngErrorCode CheckFormat() const;
-    int32_t Fill(uint8_t* destination, uint32_t count) override;
-    bool RefillInput();
+    PngErrorCode StartImageData();
+    PngErrorCode ReadChunksAfterImageData();
     PngErrorCode Fail(PngErrorCode code);
-    // Fail, for the steps that answer whether they could go on.
-    bool Damaged(PngErrorCode code);
 
-    Stream& stream_;
+    ChunkWalker walker_;
     Limits limits_;
     RawFormat format_;
-    z_stream zlib_{};
     bool paletteSeen_ = false;
-    bool zlibReady_ = false;
-    bool zlibEnded_ = false;
-    std::vector<uint8_t> input_;
+    std::optional<IdatReader> idat_;
     std::optional<RowDecoder> rows_;
-    // The chunk being read.
-    uint32_t chunkLength_ = 0;
-    uint8_t chunkName_[4] = {};
-    uint32_t chunkLeft_ = 0;
-    uint32_t crc_ = 0;
     PngErrorCode error_ = NoError;
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "png/codec/pixel_format.h"
 #include "png/codec/row_walk.h"
 
 namespace tavlo {
@@ -24,8 +25,7 @@ class FilteredRowSource {
 // before it, which every pass starts as zeros.
 class RowDecoder {
   public:
-    RowDecoder(uint32_t width, uint32_t height, uint8_t colourType, uint8_t bitDepth,
-               uint8_t interlaceMethod);
+    RowDecoder(uint32_t width, uint32_t height, const PixelFormat& format);
 
     // Makes the rows; false when the widest does not fit in memory.
     bool Reserve();
@@ -48,8 +48,7 @@ class RowDecoder {
     bool EnterPass(int pass);
 
     uint32_t width_, height_;
-    uint8_t colourType_, bitDepth_, interlaceMethod_;
-    uint32_t distance_;
+    PixelFormat format_;
     std::array<std::vector<uint8_t>, 2> rows_;
     int current_ = 0;
     int pass_ = -1;
@@ -58,10 +57,5 @@ class RowDecoder {
     uint32_t rowWidth_ = 0;
     uint32_t rowBytes_ = 0;
 };
-
-// Samples of one pixel of a PNG colour type.
-uint32_t SamplesPerPixel(uint8_t colourType);
-// Bytes of one row of a picture of this format, without the filter byte.
-uint64_t RowBytesOf(uint32_t width, uint8_t colourType, uint8_t bitDepth);
 
 }  // namespace tavlo

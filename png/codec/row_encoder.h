@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "png/png_image.h"
+#include "png/codec/filter_set.h"
 
 namespace tavlo {
 

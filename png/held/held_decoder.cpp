@@ -24,7 +24,8 @@ bool DecodeHeldPicture(IdatChunk& chunk, uint8_t interlaceMethod, FilteredRowSou
     const IhdrChunk& header = *chunk.Owner->Header();
     const PlaceRowProc placeRow = SelectPlaceRow(header.ColourType, header.BitDepth);
     const PlacePassRowProc placePassRow = SelectPlacePassRow(header.ColourType, header.BitDepth);
-    RowDecoder rows(chunk.Width, chunk.Height, header.ColourType, header.BitDepth, interlaceMethod);
+    RowDecoder rows(chunk.Width, chunk.Height,
+                    PixelFormat{header.ColourType, header.BitDepth, interlaceMethod});
     if (!rows.Reserve()) return false;
     while (rows.Next(source)) {
         const uint32_t y = rows.PictureRow();

@@ -1,5 +1,6 @@
 #include "png/held/held_encoder.h"
 
+#include "png/codec/pixel_format.h"
 #include "png/codec/row_encoder.h"
 #include "png/codec/row_walk.h"
 #include "png/held/gather.h"
@@ -17,7 +18,8 @@ void EncodeHeldPicture(IdatChunk& chunk, uint8_t interlaceMethod, RowEncoder& en
     const GatherPassRowProc gatherPassRow = SelectGatherPassRow(header.ColourType, depth);
     for (int pass = 0; pass < PassCount(interlaceMethod); ++pass) {
         const Adam7Pass& p = PassOf(interlaceMethod, pass);
-        chunk.RowLength = RowBytes(PassWidth(p, chunk.Width), header.ColourType, depth);
+        chunk.RowLength =
+            uint32_t(PixelFormat{header.ColourType, depth}.RowBytes(PassWidth(p, chunk.Width)));
         // An empty Adam7 pass writes nothing at all, not even filter bytes;
         // every row of a whole picture has its filter byte, empty or not.
         if (interlaceMethod == 1 && chunk.RowLength == 0) continue;

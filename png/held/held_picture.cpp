@@ -31,7 +31,8 @@ std::optional<uint32_t> SetUpEncoding(IdatChunk& chunk) {
     chunk.Height = header->Height;
     uint32_t heldRowBytes = 0;
     image.RowGeometry(heldRowBytes, chunk.BytesPerPixel);
-    chunk.RowLength = RowBytes(chunk.Width, header->ColourType, EncodedBitDepth(header->BitDepth));
+    const PixelFormat encoded{header->ColourType, EncodedBitDepth(header->BitDepth)};
+    chunk.RowLength = uint32_t(encoded.RowBytes(chunk.Width));
     return chunk.RowLength;
 }
 

@@ -211,7 +211,7 @@ void ForEachStoredRow(const RawPicture& picture, uint8_t interlaceMethod, Visit 
 
 std::vector<uint8_t> FilterRows(const RawPicture& picture, uint8_t interlaceMethod,
                                 FilterStrategy strategy) {
-    const uint32_t distance = std::max<uint32_t>(1, BitsPerPixel(picture.Format) / 8);
+    const uint32_t distance = picture.Format.Pixels().FilterDistance();
     const auto maxRowBytes = uint32_t(picture.RowBytes());
     std::vector<uint8_t> data(size_t(FilteredBytes(picture.Format, interlaceMethod)));
     uint8_t* destination = data.data();

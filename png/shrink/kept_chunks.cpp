@@ -1,10 +1,8 @@
 #include "png/shrink/kept_chunks.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
-#include "platform/big_endian.h"
 #include "png/codec/raw_picture.h"
 
 namespace tavlo {
@@ -51,27 +49,24 @@ bool SafeToCopy(std::string_view name) {
 
 }  // namespace
 
-std::vector<KeptChunk> KeptChunks(const std::vector<uint8_t>& file, MetadataPolicy policy) {
+std::vector<KeptChunk> KeptChunks(const std::vector<FileChunk>& file, MetadataPolicy policy) {
     std::vector<KeptChunk> kept;
     bool imageDataSeen = false, paletteSeen = false;
-    for (size_t at = 8; at + 12 <= file.size();) {
-        const uint32_t length = ReadBigEndian32(file.data() + at);
-        if (length > file.size() - at - 12) break;
-        const std::string_view name(reinterpret_cast<const char*>(file.data() + at + 4), 4);
+    for (const FileChunk& read : file) {
+        const std::string_view name(reinterpret_cast<const char*>(read.Name.data()), 4);
         // What lies past the end is no part of the file a reader sees.
         if (name == "IEND") break;
         imageDataSeen |= name == "IDAT";
         paletteSeen |= name == "PLTE";
         if (!IsPicturesOwn(name) && Keeps(policy, name)) {
             KeptChunk chunk;
-            std::memcpy(chunk.Name.data(), name.data(), 4);
-            chunk.Data.assign(file.begin() + long(at + 8), file.begin() + long(at + 8 + length));
+            chunk.Name = read.Name;
+            chunk.Data = read.Data;
             chunk.Place = imageDataSeen ? ChunkPlace::AfterImageData
                           : paletteSeen ? ChunkPlace::BeforeImageData
                                         : ChunkPlace::BeforePalette;
             kept.push_back(std::move(chunk));
         }
-        at += 12 + size_t(length);
     }
     return kept;
 }

@@ -23,10 +23,11 @@ struct KeptChunk {
     ChunkPlace Place = ChunkPlace::BeforeImageData;
 };
 
-// The ancillary chunks of an intact PNG file that the policy keeps, in file
-// order. The picture's own chunks (IHDR, PLTE, tRNS, IDAT, IEND) are not
-// among them: they are written from the picture.
-std::vector<KeptChunk> KeptChunks(const std::vector<uint8_t>& file, MetadataPolicy policy);
+// The ancillary chunks of an intact PNG file (as the strict reader hands
+// them back) that the policy keeps, in file order. The picture's own chunks
+// (IHDR, PLTE, tRNS, IDAT, IEND) are not among them: they are written from
+// the picture.
+std::vector<KeptChunk> KeptChunks(const std::vector<FileChunk>& file, MetadataPolicy policy);
 
 // What the kept chunks allow the picture's format to become.
 FormatFreedom FreedomWith(const std::vector<KeptChunk>& chunks);

@@ -130,8 +130,9 @@ ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& 
                          const Limits& limits) {
     MemoryReadStream stream(file);
     ShrunkFile shrunk;
-    const std::optional<RawPicture> picture = ReadRawPicture(stream, shrunk.Error, limits);
-    if (picture) shrunk.Bytes = Shrink(*picture, KeptChunks(file, options.Strip), options);
+    std::vector<FileChunk> chunks;
+    const std::optional<RawPicture> picture = ReadRawPicture(stream, shrunk.Error, limits, &chunks);
+    if (picture) shrunk.Bytes = Shrink(*picture, KeptChunks(chunks, options.Strip), options);
     if (picture && shrunk.Bytes.empty()) shrunk.Error = SizeExceedsRange;
     return shrunk;
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "png/codec/png_error.h"
 #include "png/codec/raw_picture.h"
-#include "png/png_error.h"
 #include "png/shrink/shrink_options.h"
 
 namespace tavlo {

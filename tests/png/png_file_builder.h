@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "png/crc.h"
+#include "png/codec/crc.h"
 #include "png/png_image.h"
 
 namespace tavlo::testing {

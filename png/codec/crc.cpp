@@ -1,4 +1,4 @@
-#include "png/crc.h"
+#include "png/codec/crc.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "png/png_error.h"
+#include "png/codec/png_error.h"
 
 namespace tavlo {
 
