@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "app/optimize/filter_search.h"
 #include "png/codec/deflater.h"
 #include "png/held/image_data.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
+#include "png/shrink/sixteen_sets/filter_search.h"
 
 namespace {
 
