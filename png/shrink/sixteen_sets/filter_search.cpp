@@ -8,6 +8,7 @@
 #include "platform/memory_stream.h"
 #include "png/chunk_stream.h"
 #include "png/idat_chunk.h"
+#include "png/shrink/plan.h"
 #include "png/shrink/sixteen_sets/chunk_policy.h"
 #include "png/shrink/sixteen_sets/search_choices.h"
 #include "png/shrink/sixteen_sets/search_race.h"
@@ -35,6 +36,30 @@ int SoleImageDataIndex(const PngImage& image) {
     }
     return found;
 }
+
+// The trials set the image's encoder settings for their saves; the caller
+// gets them back as they were.
+class SettingsKeeper {
+  public:
+    explicit SettingsKeeper(PngImage& image)
+        : image_(image),
+          filters_(image.Filters),
+          level_(image.CompressionLevel),
+          interlace_(image.InterlaceMethod) {}
+    ~SettingsKeeper() {
+        image_.Filters = filters_;
+        image_.CompressionLevel = level_;
+        image_.InterlaceMethod = interlace_;
+    }
+    SettingsKeeper(const SettingsKeeper&) = delete;
+    SettingsKeeper& operator=(const SettingsKeeper&) = delete;
+
+  private:
+    PngImage& image_;
+    FilterSet filters_;
+    uint8_t level_;
+    uint8_t interlace_;
+};
 
 // Measures every distinct trial once, on all cores, and reports progress in
 // index order meanwhile; nothing when memory or zlib failed on the way.
@@ -78,7 +103,8 @@ std::optional<int> FastFilterSearch(PngImage& image, const SearchProgress& progr
                                     int& reported) {
     const int idatIndex = SoleImageDataIndex(image);
     if (idatIndex < 0) return std::nullopt;
-    const std::optional<TrialFile> file = MeasureTrialFile(image, size_t(idatIndex));
+    const std::optional<TrialFile> file =
+        MeasureTrialFile(image, size_t(idatIndex), kAutomaticTrialLevel);
     if (!file) return std::nullopt;
     auto& imageData = static_cast<IdatChunk&>(*image.Chunks[size_t(idatIndex)]);
     std::optional<SearchRows> rows = SearchRows::SetUpEncoding(imageData);
@@ -111,7 +137,8 @@ void TrialFilterSet(int index, PngImage& image) {
 int PlainFilterSearch(PngImage& image, const SearchProgress& progress) {
     uint32_t bestSize = 0x7FFFFFFF;
     int bestIndex = 0;
-    image.CompressionLevel = 1;
+    const SettingsKeeper keeper(image);
+    image.CompressionLevel = kAutomaticTrialLevel;
     image.InterlaceMethod = 0;
     for (int index = 0; index < kTrialCount; ++index) {
         TrialFilterSet(index, image);
@@ -128,18 +155,13 @@ int PlainFilterSearch(PngImage& image, const SearchProgress& progress) {
 }
 
 int FilterSearch(PngImage& image, const SearchProgress& progress) {
-    image.CompressionLevel = 1;
-    image.InterlaceMethod = 0;
     int reported = 0;
     std::optional<int> best;
     try {
         best = FastFilterSearch(image, progress, reported);
     } catch (const std::bad_alloc&) {
     }
-    if (best) {
-        TrialFilterSet(kTrialCount - 1, image);
-        return *best;
-    }
+    if (best) return *best;
     // Whatever the fast way could not do, sixteen encodings can; indexes
     // already reported are not reported twice.
     return PlainFilterSearch(image, [&](int index) {

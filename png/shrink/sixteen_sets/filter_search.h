@@ -21,8 +21,8 @@ void TrialFilterSet(int index, PngImage& image);
 using SearchProgress = std::function<void(int index)>;
 
 // The trial index whose filter set gives the smallest file at compression
-// level 1 without interlacing; the lowest index wins a tie. Leaves the image
-// at level 1, no interlacing and the filters of index 15.
+// level 1 without interlacing; the lowest index wins a tie. The image keeps
+// its chunks and its encoder settings; the caller sets what it chooses.
 int FilterSearch(PngImage& image, const SearchProgress& progress = {});
 
 // The same answer by sixteen complete encodings: the reference the fast

@@ -1,11 +1,10 @@
 #include "png/shrink/sixteen_sets/search_trial.h"
 
-#include <memory>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "platform/memory_stream.h"
+#include "png/chunk_stream.h"
 #include "png/codec/deflater.h"
 #include "png/codec/filters.h"
 #include "png/codec/idat_writer.h"
@@ -43,23 +42,20 @@ TrialSize Measure(const SearchRows& rows, const TrialChoices& choices, int trial
 
 }  // namespace
 
-std::optional<TrialFile> MeasureTrialFile(PngImage& image, size_t idatIndex) {
+std::optional<TrialFile> MeasureTrialFile(PngImage& image, size_t idatIndex, int level) {
     TrialFile file;
     file.ChunkSize = image.IdatBufferSize;
-    file.Level = image.CompressionLevel;
-    auto& chunks = image.Chunks;
-    std::unique_ptr<Chunk> imageData = std::move(chunks[idatIndex]);
-    chunks.erase(chunks.begin() + std::ptrdiff_t(idatIndex));
+    file.Level = level;
     CountingStream counter;
-    bool saved = true;
+    counter.Write(PngSignature, sizeof PngSignature);
     try {
-        image.SaveToStream(counter);
+        for (size_t i = 0; i < image.Chunks.size(); ++i) {
+            Chunk& chunk = *image.Chunks[i];
+            if (i != idatIndex) ChunkKinds[ChunkKindOf(chunk.Name)].Save(chunk, counter);
+        }
     } catch (const std::bad_alloc&) {
-        saved = false;
+        return std::nullopt;
     }
-    // Taking one out left room for it: putting it back allocates nothing.
-    chunks.insert(chunks.begin() + std::ptrdiff_t(idatIndex), std::move(imageData));
-    if (!saved) return std::nullopt;
     file.FixedSize = counter.Size();
     return file;
 }

@@ -20,11 +20,11 @@ struct TrialFile {
     uint32_t ChunkSize = 65535;
 };
 
-// Saves the image without its image data chunk (at list index idatIndex) to
-// count the rest; the chunk is back in its place afterwards, whatever
-// happens. Like any save, this writes the header first, which is what turns
+// Counts what a save of the image writes but its image data chunk (at list
+// index idatIndex), for trials at a compression level; the chunk list stays
+// as it is. Like any save, this writes the header first, which is what turns
 // a 2-bit picture into a 4-bit one. Nothing when memory is short.
-std::optional<TrialFile> MeasureTrialFile(PngImage& image, size_t idatIndex);
+std::optional<TrialFile> MeasureTrialFile(PngImage& image, size_t idatIndex, int level);
 
 enum class TrialOutcome { Complete, Abandoned, Failed };
 

@@ -83,21 +83,40 @@ TEST(TrialFilterSetTest, IndexBitsFollowTheCheckBoxOrder) {
     }
 }
 
-TEST(FilterSearchTest, AgreesWithSixteenFullEncodings) {
+// The user's settings and chunks, which neither search may change.
+struct ImageState {
+    FilterSet Filters;
+    uint8_t Level;
+    uint8_t Interlace;
+    std::vector<const Chunk*> Chunks;
+    bool operator==(const ImageState&) const = default;
+};
+
+ImageState StateOf(const PngImage& image) {
+    ImageState state{image.Filters, image.CompressionLevel, image.InterlaceMethod, {}};
+    for (const auto& chunk : image.Chunks) state.Chunks.push_back(chunk.get());
+    return state;
+}
+
+TEST(FilterSearchTest, AgreesWithSixteenFullEncodingsAndLeavesTheImageAsItWas) {
     const Bytes pictures[] = {MixedPicture(64, 48, 1), MixedPicture(97, 33, 2),
                               MixedPicture(200, 3, 3)};
     for (const Bytes& file : pictures) {
         PngImage fast, plain;
-        Load(fast, file);
-        Load(plain, file);
+        for (PngImage* image : {&fast, &plain}) {
+            Load(*image, file);
+            image->Filters = kFilterPaeth;
+            image->CompressionLevel = 6;
+            image->InterlaceMethod = 1;
+        }
+        const ImageState fastBefore = StateOf(fast), plainBefore = StateOf(plain);
         std::vector<int> progress;
         const int have = FilterSearch(fast, [&](int index) { progress.push_back(index); });
         EXPECT_EQ(have, PlainFilterSearch(plain));
         EXPECT_EQ(progress.size(), size_t(kTrialCount));
         for (int i = 0; i < int(progress.size()); ++i) EXPECT_EQ(progress[size_t(i)], i);
-        EXPECT_EQ(fast.CompressionLevel, 1);
-        EXPECT_EQ(fast.InterlaceMethod, 0);
-        EXPECT_EQ(int(fast.Filters), int(kFilterSub | kFilterUp | kFilterAverage | kFilterPaeth));
+        EXPECT_TRUE(StateOf(fast) == fastBefore);
+        EXPECT_TRUE(StateOf(plain) == plainBefore);
     }
 }
 

@@ -12,8 +12,8 @@
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
 #include "png/png_image.h"
+#include "png/shrink/sixteen_sets/automatic_plan.h"
 #include "png/shrink/sixteen_sets/chunk_policy.h"
-#include "png/shrink/sixteen_sets/filter_search.h"
 
 namespace tavlo {
 namespace {
@@ -68,11 +68,7 @@ void DigestWindowSaves(const fs::path& path, DigestStream& digest) {
 void DigestAutomaticMode(const fs::path& path, DigestStream& digest) {
     PngImage image;
     if (!Load(image, path)) return;
-    StripChunks(image);
-    MoveImageDataBeforeLast(image);
-    TrialFilterSet(FilterSearch(image), image);
-    image.CompressionLevel = 9;
-    image.InterlaceMethod = 0;
+    ApplyAutomaticModePlan(image);
     image.SaveToStream(digest);
 }
 

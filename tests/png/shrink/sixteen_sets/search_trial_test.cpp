@@ -32,7 +32,7 @@ Prepared Prepare(PngImage& image, int bands, bool keepRows = false) {
     image.InterlaceMethod = 0;
     const int index = image.IndexOfChunk("IDAT");
     Prepared p;
-    p.File = *MeasureTrialFile(image, size_t(index));
+    p.File = *MeasureTrialFile(image, size_t(index), 1);
     p.Rows = SearchRows::SetUpEncoding(static_cast<IdatChunk&>(*image.Chunks[size_t(index)]));
     if (p.Rows && keepRows) p.Rows->KeepRows(uint64_t(1) << 30, bands);
     if (p.Rows) p.Choices = TrialChoices::Score(*p.Rows, bands);
