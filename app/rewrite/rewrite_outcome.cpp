@@ -34,8 +34,10 @@ Words WordsFor(const RewriteResult& r, const std::string& path) {
         case RewriteOutcome::NotAFile: return {"File not found.", "not a file"};
         case RewriteOutcome::NotPngByName:
             return {"Automatic optimization works only for PNG images.", "not a PNG file"};
+        // The automatic mode has always told a file it cannot read as one
+        // without the PNG signature: that is what its reader saw.
         case RewriteOutcome::Unreadable:
-            return {"Could not read " + path + kUnchanged,
+            return {"PNG Error: " + ErrorText(InvalidHeader) + ".",
                     "could not be read" + (r.Detail.empty() ? "" : " (" + r.Detail + ")")};
         case RewriteOutcome::NotAPicture:
             return {damaged, png ? "damaged (" + error + ")"

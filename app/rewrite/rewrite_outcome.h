@@ -50,7 +50,7 @@ struct RewriteResult {
 };
 
 // The two ways the program speaks of a result: the automatic mode's
-// sentences, and the short reasons of the smallest-file mode's report.
+// sentences, and the short reasons of the smallest-files mode's report.
 enum class Wording { AutomaticMode, Report };
 
 // What to tell the user of a result for the file at path; empty when there

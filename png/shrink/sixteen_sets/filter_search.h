@@ -20,7 +20,7 @@ void TrialFilterSet(int index, PngImage& image);
 // Called after each trial with its index, in index order.
 using SearchProgress = std::function<void(int index)>;
 
-// The trial index whose filter set gives the smallest file at compression
+// The trial index whose filter set gives the fewest bytes at compression
 // level 1 without interlacing; the lowest index wins a tie. The image keeps
 // its chunks and its encoder settings; the caller sets what it chooses.
 int FilterSearch(PngImage& image, const SearchProgress& progress = {});

@@ -27,6 +27,8 @@ TEST(RewriteMessage, EachOutcomeHasItsWordsAndStatus) {
     opening.RefusedOnOpening = true;
     RewriteResult gif = Result(RewriteOutcome::NotAPicture);
     gif.Detail = "GIF";
+    RewriteResult unreadable = Result(RewriteOutcome::Unreadable);
+    unreadable.Detail = "Permission denied";
     RewriteResult hardLinked = Result(RewriteOutcome::NotReplaced);
     hardLinked.Replace = ReplaceOutcome::HardLinked;
     hardLinked.TargetPath = "a.png";
@@ -39,6 +41,7 @@ TEST(RewriteMessage, EachOutcomeHasItsWordsAndStatus) {
          "not a PNG file", 1},
         {Result(RewriteOutcome::Damaged, InvalidCrc),
          "a.png is damaged (Invalid CRC); the file was not changed.", "damaged (Invalid CRC)", 1},
+        {unreadable, "PNG Error: Invalid header.", "could not be read (Permission denied)", 1},
         {opening, "PNG Error: Unexpected end of image.", "damaged (Unexpected end of image)", 1},
         {gif, nullptr, "not a GIF image that Tavlo can read", 1},
         {Result(RewriteOutcome::OutOfMemory),
