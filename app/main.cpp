@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/automatic/automatic_mode.h"
 #include "app/batch/batch_mode.h"
 #include "app/command_line.h"
-#include "app/optimize/auto_optimize.h"
 #include "app/window/qt_dialogs.h"
 #include "app/window/run_window.h"
-#include "png/png_image.h"
 
 namespace {
 
@@ -61,9 +60,8 @@ void ShowMessageBoxes(int argc, char* argv[], const std::vector<std::string>& me
 
 int RunAutoMode(int argc, char* argv[], const std::string& path) {
     std::vector<std::string> messages;
-    tavlo::PngImage image;
-    const tavlo::AutoResult result =
-        tavlo::AutoOptimize(image, path, [&](const std::string& message) {
+    const tavlo::RewriteOutcome result =
+        tavlo::RunAutomaticMode(path, [&](const std::string& message) {
             std::fprintf(stderr, "Tavlo: %s\n", message.c_str());
             messages.push_back(message);
         });

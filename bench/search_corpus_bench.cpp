@@ -6,7 +6,8 @@
 //    deflate of the final filtered rows, the work no implementation can skip;
 //  - `tavlo FILE /o` run as a child process (wall time, and peak memory as
 //    /usr/bin/time reports it) beside
-//    that floor and beside `optipng -o1` and `optipng -o2`, all on copies.
+//    that floor, beside the plain search plus one decode (what it may cost at
+//    most), and beside `optipng -o1` and `optipng -o2`, all on copies.
 // Times are medians of --repeat runs.
 //
 // Usage: search_corpus_bench [--repeat N] [--tavlo PATH] [--optipng PATH] FOLDER
@@ -23,12 +24,12 @@
 #include <string>
 #include <vector>
 
-#include "app/optimize/filter_search.h"
 #include "png/codec/deflater.h"
 #include "png/held/image_data.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
+#include "png/shrink/sixteen_sets/filter_search.h"
 
 namespace {
 
@@ -196,6 +197,8 @@ struct Row {
     bool Agree = false;
     int Best = 0;
     double Floor = 0;
+    // What `/o` may cost at most: the plain sixteen-set search plus one decode.
+    double Budget = 0;
     ChildRun Auto, Opti1, Opti2;
 };
 
@@ -220,6 +223,7 @@ Row Measure(const Options& o, const fs::path& file, const fs::path& scratch) {
     std::vector<double> level9;
     for (int i = 0; i < o.Repeat; ++i) level9.push_back(Level9Seconds(rows));
     row.Floor = decode + Median(level9);
+    row.Budget = row.Plain.Wall + decode;
     if (!o.Tavlo.empty()) {
         row.Auto = MedianChild(o.Repeat, file, scratch, [&](const std::string& f) {
             return std::vector<std::string>{o.Tavlo, f, "/o"};
@@ -241,19 +245,19 @@ void PrintHeader() {
         "| image | MP | held MiB | plain s | fast s | fast/plain | processor time fast/plain | "
         "same "
         "index | floor s | /o s | /o / floor | optipng -o1 s | optipng -o2 s | /o / -o1 | /o peak "
-        "MiB | peak - held MiB |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+        "MiB | peak - held MiB | /o / (plain + decode) |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void PrintRow(const Row& r) {
     std::printf(
         "| %s | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %s (%d) | %.2f | %.2f%s | %.2f | %.2f | "
-        "%.2f | %.2f | %.1f | %.1f |\n",
+        "%.2f | %.2f | %.1f | %.1f | %.2f |\n",
         r.Name.c_str(), r.Megapixels, r.HeldMiB, r.Plain.Wall, r.Fast.Wall,
         r.Fast.Wall / r.Plain.Wall, r.Fast.Processor / r.Plain.Processor, r.Agree ? "yes" : "NO",
         r.Best, r.Floor, r.Auto.Seconds, r.Auto.Ok ? "" : " (failed)", r.Auto.Seconds / r.Floor,
         r.Opti1.Seconds, r.Opti2.Seconds, r.Auto.Seconds / r.Opti1.Seconds, r.Auto.PeakMiB,
-        r.Auto.PeakMiB - r.HeldMiB);
+        r.Auto.PeakMiB - r.HeldMiB, r.Auto.Seconds / r.Budget);
     std::fflush(stdout);
 }
 
@@ -262,7 +266,7 @@ double MaxOf(const std::vector<double>& values) {
 }
 
 void PrintSummary(const std::vector<Row>& rows) {
-    std::vector<double> ratio, processor, autoFloor, autoOpti, overHeld;
+    std::vector<double> ratio, processor, autoFloor, autoOpti, overHeld, autoBudget;
     bool agree = true;
     for (const Row& r : rows) {
         ratio.push_back(r.Fast.Wall / r.Plain.Wall);
@@ -270,12 +274,15 @@ void PrintSummary(const std::vector<Row>& rows) {
         autoFloor.push_back(r.Auto.Seconds / r.Floor);
         autoOpti.push_back(r.Auto.Seconds / r.Opti1.Seconds);
         overHeld.push_back(r.Auto.PeakMiB - r.HeldMiB);
+        autoBudget.push_back(r.Auto.Seconds / r.Budget);
         agree = agree && r.Agree;
     }
     std::printf("\nmedian fast/plain %.2f (max %.2f), processor time %.2f; all indexes agree: %s\n",
                 Median(ratio), MaxOf(ratio), Median(processor), agree ? "yes" : "NO");
     std::printf("median /o / floor %.2f (max %.2f); median /o / optipng -o1 %.2f\n",
                 Median(autoFloor), MaxOf(autoFloor), Median(autoOpti));
+    std::printf("median /o / (plain search + decode) %.2f (max %.2f)\n", Median(autoBudget),
+                MaxOf(autoBudget));
     std::printf("peak memory of /o above the held picture: median %.1f MiB, max %.1f MiB\n",
                 Median(overHeld), MaxOf(overHeld));
 }

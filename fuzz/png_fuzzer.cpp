@@ -7,12 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/optimize/chunk_policy.h"
 #include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/picture_compare.h"
 #include "platform/memory_stream.h"
 #include "png/png_image.h"
+#include "png/shrink/sixteen_sets/chunk_policy.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 namespace tavlo {
 
-// The smallest-file mode, "tavlo --optimize [options] PATH...": the arguments
+// The smallest-files mode, "tavlo --optimize [options] PATH...": the arguments
 // after "--optimize"; reports on out and err (a progress bar too when
 // errIsTerminal). Returns the exit status: 0 when every file was optimized or
 // is already as small as Tavlo can make it, 1 when any failed, 2 for a

@@ -20,7 +20,7 @@ struct FileSettings {
     bool UpdateTime = false;
 };
 
-// Everything the smallest-file mode's command line asks for.
+// Everything the smallest-files mode's command line asks for.
 struct BatchOptions {
     FileSettings File;
     std::vector<std::string> Paths;

@@ -45,15 +45,14 @@ BatchReport::BatchReport(std::ostream& out, std::ostream& err, const Settings& s
 }
 
 void BatchReport::Add(const InputFile& file, const FileOutcome& outcome) {
-    switch (outcome.Result) {
-        case FileResult::Optimized: ++optimized_; break;
-        case FileResult::AlreadySmallest: ++alreadySmallest_; break;
-        case FileResult::Failed: ++failed_; break;
-    }
-    if (outcome.Result != FileResult::Failed) {
-        sizeBefore_ += outcome.OriginalSize;
-        sizeAfter_ +=
-            outcome.Result == FileResult::Optimized ? outcome.NewSize : outcome.OriginalSize;
+    const RewriteResult& result = outcome.Rewrite;
+    if (IsFailure(result.Outcome)) {
+        ++failed_;
+    } else {
+        const bool rewritten = result.Outcome == RewriteOutcome::Rewritten;
+        ++(rewritten ? optimized_ : alreadySmallest_);
+        sizeBefore_ += result.OriginalSize;
+        sizeAfter_ += rewritten ? result.NewSize : result.OriginalSize;
     }
     ClearProgress();
     PrintResult(file, outcome);
@@ -62,19 +61,21 @@ void BatchReport::Add(const InputFile& file, const FileOutcome& outcome) {
 
 void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome) {
     const std::string name = file.Path + ": ";
-    if (outcome.Result == FileResult::Failed) {
-        err_ << name << "not optimized: " << outcome.Failure << "\n" << std::flush;
+    const RewriteResult& result = outcome.Rewrite;
+    if (IsFailure(result.Outcome)) {
+        err_ << name << "not optimized: " << RewriteMessage(result, file.Path, Wording::Report)
+             << "\n"
+             << std::flush;
         return;
     }
     if (settings_.Quiet) return;
-    if (outcome.Result == FileResult::AlreadySmallest) {
-        out_ << name << outcome.OriginalSize << " bytes, already as small as Tavlo can make it, "
+    if (result.Outcome == RewriteOutcome::AlreadySmallest) {
+        out_ << name << result.OriginalSize << " bytes, already as small as Tavlo can make it, "
              << Seconds(outcome.Seconds) << "\n";
     } else {
-        const bool elsewhere = outcome.TargetPath != file.Path;
-        out_ << name << outcome.OriginalSize << " -> "
-             << (elsewhere ? outcome.TargetPath + " " : "") << outcome.NewSize << " bytes ("
-             << Change(outcome.OriginalSize, outcome.NewSize) << "), "
+        const bool elsewhere = result.TargetPath != file.Path;
+        out_ << name << result.OriginalSize << " -> " << (elsewhere ? result.TargetPath + " " : "")
+             << result.NewSize << " bytes (" << Change(result.OriginalSize, result.NewSize) << "), "
              << (settings_.DryRun ? "would be written, " : "") << Seconds(outcome.Seconds) << "\n";
     }
     out_ << std::flush;

@@ -3,10 +3,10 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "app/optimize/chunk_policy.h"
 #include "app/window/chunk_list_box.h"
 #include "app/window/main_form.h"
 #include "png/png_image.h"
+#include "png/shrink/sixteen_sets/chunk_policy.h"
 
 namespace tavlo {
 

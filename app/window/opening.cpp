@@ -4,11 +4,11 @@
 
 #include "app/open/bits_per_pixel.h"
 #include "app/open/image_file.h"
-#include "app/optimize/chunk_policy.h"
 #include "app/window/main_form.h"
 #include "app/window/path_abbreviation.h"
 #include "platform/path.h"
 #include "png/png_image.h"
+#include "png/shrink/sixteen_sets/chunk_policy.h"
 
 namespace tavlo {
 

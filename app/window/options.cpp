@@ -6,12 +6,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/optimize/smallest_file.h"
 #include "app/window/busy_work.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
 #include "app/window/main_form.h"
 #include "png/png_image.h"
+#include "png/shrink/sixteen_sets/automatic_plan.h"
 
 namespace tavlo {
 
@@ -97,7 +97,7 @@ void MainForm::OptimizeBesideWindow() {
             },
             Qt::QueuedConnection);
     };
-    RunBusy([&] { OptimizeForSmallestFile(*image_, progress); });
+    RunBusy([&] { ApplyAutomaticModePlan(*image_, progress); });
 }
 
 }  // namespace tavlo

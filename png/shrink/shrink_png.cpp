@@ -5,6 +5,7 @@
 #include "platform/memory_stream.h"
 #include "platform/parallel.h"
 #include "png/shrink/kept_chunks.h"
+#include "png/shrink/plan.h"
 #include "png/shrink/reductions.h"
 #include "png/shrink/trials.h"
 
@@ -13,21 +14,6 @@ namespace tavlo {
 namespace {
 
 constexpr uint32_t kLargestChunk = 0x7FFFFFFF;
-
-// How hard each effort tries: the formats that go on to the filter search,
-// the libdeflate level that measures the strategies, and the filterings
-// that the final deflaters compress.
-struct EffortPlan {
-    size_t Formats;
-    int TrialLevel;
-    size_t Finalists;
-};
-
-EffortPlan PlanFor(int effort) {
-    if (effort <= 1) return {1, 2, 1};
-    if (effort == 2) return {1, 5, 1};
-    return {2, 8, 2};
-}
 
 // The formats worth a full filter search, judged by a quick trial of each
 // with and without prediction; the quick effort takes the one of fewest bits
@@ -102,7 +88,7 @@ std::vector<uint8_t> AssembleFile(const RawFormat& format, uint8_t interlaceMeth
 std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChunk>& chunks,
                             const ShrinkOptions& options) {
     const uint8_t interlaceMethod = options.KeepInterlace ? picture.Format.InterlaceMethod : 0;
-    const EffortPlan plan = PlanFor(options.Effort);
+    const EffortPlan plan = EffortPlanFor(options.Effort);
     const std::vector<RawPicture> formats = LosslessFormats(picture, FreedomWith(chunks));
     const std::vector<Filtering> finalists =
         Finalists(Contenders(formats, interlaceMethod, options, plan.Formats), interlaceMethod,
@@ -133,7 +119,7 @@ ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& 
     std::vector<FileChunk> chunks;
     const std::optional<RawPicture> picture = ReadRawPicture(stream, shrunk.Error, limits, &chunks);
     if (picture) shrunk.Bytes = Shrink(*picture, KeptChunks(chunks, options.Strip), options);
-    if (picture && shrunk.Bytes.empty()) shrunk.Error = SizeExceedsRange;
+    shrunk.OutOfMemory = picture && shrunk.Bytes.empty();
     return shrunk;
 }
 

@@ -10,9 +10,10 @@
 namespace tavlo {
 
 struct ShrunkFile {
-    // NoError, or why the file could not be read (it is damaged, too large...)
-    // or shrunk (SizeExceedsRange: memory ran out).
+    // NoError, or why the file could not be read (it is damaged, too large...).
     PngErrorCode Error = NoError;
+    // The file was read, but the memory ran out before a smaller one was made.
+    bool OutOfMemory = false;
     // The smallest PNG file found; it may still be larger than the original,
     // which the caller compares. It shows the same picture, which the caller
     // proves by reading it back.

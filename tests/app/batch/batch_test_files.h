@@ -1,7 +1,7 @@
 #pragma once
 
 // Small picture files made in code, and a scratch folder, for the tests of
-// the smallest-file mode.
+// the smallest-files mode.
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -17,6 +17,11 @@ bool SamePicture(const Bytes& first, const Bytes& second) {
     return ComparePictureFiles(a, b) == PictureMatch::Same;
 }
 
+// The reason the report gives for a failure.
+std::string Failure(const RewriteResult& result) {
+    return RewriteMessage(result, "", Wording::Report);
+}
+
 timespec ModificationTime(const fs::path& path) {
     struct stat status {};
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
@@ -30,8 +35,8 @@ void SetOldTime(const fs::path& path) {
 
 class OptimizeFileTest : public ScratchFolderTest {
   protected:
-    FileOutcome Optimize(const fs::path& path, const FileSettings& settings = {}) {
-        return OptimizeFile({path.string(), path.filename().string()}, settings);
+    RewriteResult Optimize(const fs::path& path, const FileSettings& settings = {}) {
+        return OptimizeFile({path.string(), path.filename().string()}, settings).Rewrite;
     }
 };
 
@@ -39,8 +44,8 @@ TEST_F(OptimizeFileTest, StoredPngIsRewrittenSmallerWithTheSamePictureAndItsTime
     const fs::path path = folder_ / "picture.png";
     WriteFile(path, StoredPng());
     SetOldTime(path);
-    const FileOutcome outcome = Optimize(path);
-    ASSERT_EQ(outcome.Result, FileResult::Optimized) << outcome.Failure;
+    const RewriteResult outcome = Optimize(path);
+    ASSERT_EQ(outcome.Outcome, RewriteOutcome::Rewritten) << Failure(outcome);
     const Bytes written = ReadFile(path);
     EXPECT_EQ(outcome.OriginalSize, StoredPng().size());
     EXPECT_EQ(outcome.NewSize, written.size());
@@ -55,7 +60,7 @@ TEST_F(OptimizeFileTest, UpdateTimeGivesTheRewrittenFileTheCurrentTime) {
     SetOldTime(path);
     FileSettings settings;
     settings.UpdateTime = true;
-    ASSERT_EQ(Optimize(path, settings).Result, FileResult::Optimized);
+    ASSERT_EQ(Optimize(path, settings).Outcome, RewriteOutcome::Rewritten);
     EXPECT_GT(ModificationTime(path).tv_sec, 1000000000);
 }
 
@@ -63,23 +68,27 @@ TEST_F(OptimizeFileTest, FailuresLeaveTheFileAsItWas) {
     struct Case {
         const char* name;
         Bytes content;
+        RewriteOutcome want;
         const char* failure;
     };
     const Case cases[] = {
-        {"damaged.png", DamagedPng(), "damaged (Invalid CRC)"},
-        {"text.png", {'h', 'i'}, "damaged ("},
-        {"broken.gif", {'G', 'I', 'F', '8', '9', 'a', 2, 0}, "not a GIF image"},
-        {"broken.bmp", {'B', 'M', 1, 2, 3}, "not a BMP image"},
+        {"damaged.png", DamagedPng(), RewriteOutcome::Damaged, "damaged (Invalid CRC)"},
+        {"text.png", {'h', 'i'}, RewriteOutcome::NotAPicture, "damaged ("},
+        {"broken.gif",
+         {'G', 'I', 'F', '8', '9', 'a', 2, 0},
+         RewriteOutcome::NotAPicture,
+         "not a GIF image"},
+        {"broken.bmp", {'B', 'M', 1, 2, 3}, RewriteOutcome::NotAPicture, "not a BMP image"},
     };
     for (const Case& c : cases) {
         const fs::path path = folder_ / c.name;
         WriteFile(path, c.content);
-        const FileOutcome outcome = Optimize(path);
-        EXPECT_EQ(outcome.Result, FileResult::Failed) << c.name;
-        EXPECT_EQ(outcome.Failure.rfind(c.failure, 0), 0u) << c.name << ": " << outcome.Failure;
+        const RewriteResult outcome = Optimize(path);
+        EXPECT_EQ(outcome.Outcome, c.want) << c.name;
+        EXPECT_EQ(Failure(outcome).rfind(c.failure, 0), 0u) << c.name << ": " << Failure(outcome);
         EXPECT_EQ(ReadFile(path), c.content) << c.name;
     }
-    EXPECT_EQ(Optimize(folder_ / "missing.png").Failure, "no such file");
+    EXPECT_EQ(Failure(Optimize(folder_ / "missing.png")), "no such file");
 }
 
 TEST_F(OptimizeFileTest, DryRunReportsButWritesNothing) {
@@ -90,8 +99,8 @@ TEST_F(OptimizeFileTest, DryRunReportsButWritesNothing) {
     FileSettings settings;
     settings.DryRun = true;
     for (const fs::path& path : {png, bmp}) {
-        const FileOutcome outcome = Optimize(path, settings);
-        EXPECT_EQ(outcome.Result, FileResult::Optimized) << path << outcome.Failure;
+        const RewriteResult outcome = Optimize(path, settings);
+        EXPECT_EQ(outcome.Outcome, RewriteOutcome::Rewritten) << path << Failure(outcome);
         EXPECT_LT(outcome.NewSize, outcome.OriginalSize) << path;
     }
     EXPECT_EQ(ReadFile(png), StoredPng());
@@ -105,8 +114,9 @@ TEST_F(OptimizeFileTest, OutFolderGetsTheResultAtItsRelativePathAndTheOriginalSt
     SetOldTime(source);
     FileSettings settings;
     settings.OutFolder = (folder_ / "out").string();
-    const FileOutcome outcome = OptimizeFile({source.string(), "sub/picture.png"}, settings);
-    ASSERT_EQ(outcome.Result, FileResult::Optimized) << outcome.Failure;
+    const RewriteResult outcome =
+        OptimizeFile({source.string(), "sub/picture.png"}, settings).Rewrite;
+    ASSERT_EQ(outcome.Outcome, RewriteOutcome::Rewritten) << Failure(outcome);
     const fs::path written = folder_ / "out/sub/picture.png";
     EXPECT_EQ(outcome.TargetPath, written.string());
     EXPECT_TRUE(SamePicture(StoredPng(), ReadFile(written)));
@@ -122,8 +132,8 @@ TEST_F(OptimizeFileTest, OutFolderOfTheFileItselfReplacesItAsInPlace) {
     SetOldTime(path);
     FileSettings settings;
     settings.OutFolder = folder_.string();
-    const FileOutcome outcome = Optimize(path, settings);
-    ASSERT_EQ(outcome.Result, FileResult::Optimized) << outcome.Failure;
+    const RewriteResult outcome = Optimize(path, settings);
+    ASSERT_EQ(outcome.Outcome, RewriteOutcome::Rewritten) << Failure(outcome);
     EXPECT_TRUE(SamePicture(StoredPng(), ReadFile(path)));
     EXPECT_EQ(ModificationTime(path).tv_sec, 1000000000);
 }
@@ -131,8 +141,8 @@ TEST_F(OptimizeFileTest, OutFolderOfTheFileItselfReplacesItAsInPlace) {
 TEST_F(OptimizeFileTest, BmpBecomesAPngBesideIt) {
     const fs::path bmp = folder_ / "photo.bmp";
     WriteFile(bmp, GradientBmp());
-    const FileOutcome outcome = Optimize(bmp);
-    ASSERT_EQ(outcome.Result, FileResult::Optimized) << outcome.Failure;
+    const RewriteResult outcome = Optimize(bmp);
+    ASSERT_EQ(outcome.Outcome, RewriteOutcome::Rewritten) << Failure(outcome);
     EXPECT_EQ(outcome.TargetPath, (folder_ / "photo.png").string());
     EXPECT_TRUE(SamePicture(ReadFile(folder_ / "photo.png"), PngOf(Gradient(), 9)));
     EXPECT_EQ(ReadFile(bmp), GradientBmp());
@@ -156,8 +166,8 @@ TEST_F(OptimizeFileTest, GifBecomesAPngThatKeepsItsTransparency) {
         // Bytes after the end make the file larger than any PNG of the picture.
         bytes.resize(bytes.size() + 200);
         WriteFile(gif, bytes);
-        const FileOutcome outcome = Optimize(gif);
-        ASSERT_EQ(outcome.Result, FileResult::Optimized) << gif << outcome.Failure;
+        const RewriteResult outcome = Optimize(gif);
+        ASSERT_EQ(outcome.Outcome, RewriteOutcome::Rewritten) << gif << Failure(outcome);
         EXPECT_TRUE(
             SamePicture(ReadFile(outcome.TargetPath), PngOf(SmallGifPicture(transparent), 9)))
             << gif;
@@ -168,16 +178,16 @@ TEST_F(OptimizeFileTest, GifBecomesAPngThatKeepsItsTransparency) {
 TEST_F(OptimizeFileTest, NoPngIsMadeWhenItIsNotSmallerOrAlreadyExists) {
     const fs::path gif = folder_ / "tiny.gif";
     WriteFile(gif, SmallGif(true));
-    const FileOutcome tiny = Optimize(gif);
-    EXPECT_EQ(tiny.Result, FileResult::AlreadySmallest) << tiny.Failure;
+    const RewriteResult tiny = Optimize(gif);
+    EXPECT_EQ(tiny.Outcome, RewriteOutcome::AlreadySmallest) << Failure(tiny);
     EXPECT_FALSE(fs::exists(folder_ / "tiny.png"));
 
     const fs::path bmp = folder_ / "photo.bmp";
     WriteFile(bmp, GradientBmp());
     WriteFile(folder_ / "photo.png", {'k', 'e', 'e', 'p'});
-    const FileOutcome exists = Optimize(bmp);
-    EXPECT_EQ(exists.Result, FileResult::Failed);
-    EXPECT_EQ(exists.Failure, (folder_ / "photo.png").string() + " already exists");
+    const RewriteResult exists = Optimize(bmp);
+    EXPECT_EQ(exists.Outcome, RewriteOutcome::TargetExists);
+    EXPECT_EQ(Failure(exists), (folder_ / "photo.png").string() + " already exists");
     EXPECT_EQ(ReadFile(folder_ / "photo.png"), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(ReadFile(gif), SmallGif(true));
 }

@@ -11,11 +11,11 @@
 #include <functional>
 
 #include "app/open/image_file.h"
-#include "app/optimize/filter_search.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
 #include "app/window/measured_size.h"
 #include "png/png_image.h"
+#include "png/shrink/sixteen_sets/filter_search.h"
 #include "window_test_support.h"
 
 using namespace tavlo;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/rewrite/rewrite_outcome.h"
+#include "platform/file_identity.h"
+
+namespace tavlo {
+
+class EncodedFile;
+
+// Where and how a proven file is written.
+struct WriteRequest {
+    std::string Source;
+    std::string Target;
+    // The file as it was read, when the result replaces it.
+    std::optional<FileIdentity> Original;
+    // The result is a new file, which must not take the place of one that
+    // somebody made meanwhile.
+    bool MustBeNew = false;
+    bool UpdateTime = false;
+};
+
+// Writes the file; Rewritten, or why it was not written.
+RewriteResult WriteResult(const WriteRequest& request, const EncodedFile& file);
+
+}  // namespace tavlo

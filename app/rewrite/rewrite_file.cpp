@@ -1,0 +1,184 @@
+#include "app/rewrite/rewrite_file.h"
+
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <optional>
+
+#include "app/open/image_file.h"
+#include "app/rewrite/encoded_file.h"
+#include "app/rewrite/result_writer.h"
+#include "app/rewrite/source_file.h"
+#include "platform/file_identity.h"
+#include "platform/memory_stream.h"
+#include "platform/parallel.h"
+#include "platform/path.h"
+#include "png/codec/same_picture.h"
+#include "png/shrink/run_plan.h"
+#include "png/shrink/shrink_png.h"
+
+namespace tavlo {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+RewriteResult Ended(RewriteOutcome outcome) {
+    RewriteResult result;
+    result.Outcome = outcome;
+    return result;
+}
+
+// What a reader's error code says of a file.
+RewriteOutcome OutcomeOfReadError(PngErrorCode error) {
+    if (error == InvalidHeader) return RewriteOutcome::NotAPicture;
+    if (error == SizeExceedsRange) return RewriteOutcome::TooLarge;
+    return RewriteOutcome::Damaged;
+}
+
+// Makes the new file on a thread of its own while its bytes, as they come,
+// are compared with the original picture: reading back then costs hardly
+// any time beside the making. The bytes that go into the file are the ones
+// read back.
+PictureMatch MakeAndCompare(const std::function<void(Stream&)>& make, Stream& original,
+                            EncodedFile& made) {
+    ParallelJobs maker;
+    maker.Start(1, [&](size_t) {
+        try {
+            make(made);
+        } catch (const std::bad_alloc&) {
+            made.Fail();
+        } catch (...) {
+            made.Close();  // the comparison waits for bytes that will not come
+            throw;
+        }
+        made.Close();
+    });
+    const PictureMatch match = ComparePictureFiles(original, made);
+    maker.Join();
+    return match;
+}
+
+// Nothing when the proven file may be written; else how the rewrite ends.
+std::optional<RewriteResult> RefuseUnlessSameAndSmaller(PictureMatch match, const EncodedFile& made,
+                                                        uint64_t originalSize) {
+    if (made.WriteFailed()) return Ended(RewriteOutcome::OutOfMemory);
+    if (match == PictureMatch::Differs) return Ended(RewriteOutcome::PictureWouldChange);
+    if (match != PictureMatch::Same) return Ended(RewriteOutcome::NotReadBack);
+    if (made.Size() < originalSize) return std::nullopt;
+    RewriteResult result = Ended(RewriteOutcome::AlreadySmallest);
+    result.OriginalSize = originalSize;
+    result.NewSize = made.Size();
+    return result;
+}
+
+RewriteResult Deliver(const RewriteJob& job, const WriteRequest& request, const EncodedFile& made,
+                      uint64_t originalSize) {
+    RewriteResult result =
+        job.DryRun ? Ended(RewriteOutcome::Rewritten) : WriteResult(request, made);
+    result.OriginalSize = originalSize;
+    result.NewSize = made.Size();
+    return result;
+}
+
+// The file leads back to itself: an output folder may be the file's own.
+bool IsInPlace(const RewriteJob& job) {
+    std::error_code error;
+    return job.Target == job.Path || fs::equivalent(job.Path, job.Target, error);
+}
+
+RewriteResult RewritePng(const RewriteJob& job) {
+    // Taken before the read, so that a change while reading counts too.
+    const std::optional<FileIdentity> identity = IdentityOf(job.Path);
+    std::string failure;
+    const std::optional<Bytes> original = ReadWholeFile(job.Path, failure);
+    // Without the file's identity a change made meanwhile could not be seen.
+    if (!original || !identity) {
+        RewriteResult result = Ended(RewriteOutcome::Unreadable);
+        result.Detail = failure;
+        return result;
+    }
+    EncodedFile made;
+    ShrinkReport report;
+    MemoryReadStream originalStream(*original);
+    const PictureMatch match = MakeAndCompare(
+        [&](Stream& out) { report = RunPlan(*original, job.Plan, out); }, originalStream, made);
+    if (report.Error != NoError) {
+        RewriteResult result = Ended(OutcomeOfReadError(report.Error));
+        result.Error = report.Error;
+        result.RefusedOnOpening = report.RefusedOnOpening;
+        return result;
+    }
+    if (report.OutOfMemory) return Ended(RewriteOutcome::OutOfMemory);
+    if (std::optional<RewriteResult> refused =
+            RefuseUnlessSameAndSmaller(match, made, original->size())) {
+        refused->Loss = report.Loss;
+        return *refused;
+    }
+    const bool inPlace = IsInPlace(job);
+    return Deliver(job,
+                   {job.Path, job.Target, inPlace ? identity : std::nullopt, false, job.UpdateTime},
+                   made, original->size());
+}
+
+RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(job.Target, error)))
+        return Ended(RewriteOutcome::TargetExists);
+    const SourcePicture source =
+        kind == ImageFileKind::Gif ? ReadGifPicture(job.Path) : ReadBmpPicture(job.Path);
+    if (!source.Picture) {
+        RewriteResult result = Ended(source.Refusal);
+        result.Detail = kind == ImageFileKind::Gif ? "GIF" : "BMP";
+        return result;
+    }
+    const RawPicture& picture = *source.Picture;
+    MemoryStream reference;
+    WriteRawPicture(picture, RawEncoding{}, reference);
+    EncodedFile made;
+    bool outOfMemory = false;
+    const PictureMatch match = MakeAndCompare(
+        [&](Stream& out) {
+            const Bytes shrunk = ShrinkPicture(picture, job.Plan.Options);
+            outOfMemory = shrunk.empty();
+            out.Write(shrunk.data(), shrunk.size());
+        },
+        reference, made);
+    if (outOfMemory) return Ended(RewriteOutcome::OutOfMemory);
+    const std::optional<uint64_t> originalSize = FileSize(job.Path);
+    if (!originalSize) return Ended(RewriteOutcome::Unreadable);
+    if (std::optional<RewriteResult> refused =
+            RefuseUnlessSameAndSmaller(match, made, *originalSize)) {
+        return *refused;
+    }
+    return Deliver(job, {job.Path, job.Target, std::nullopt, true, job.UpdateTime}, made,
+                   *originalSize);
+}
+
+RewriteResult Rewrite(const RewriteJob& job) {
+    if (const std::optional<RewriteOutcome> missing = MissingFile(job.Path)) return Ended(*missing);
+    if (job.PngNamesOnly && ExtensionOf(job.Path) != "png")
+        return Ended(RewriteOutcome::NotPngByName);
+    const ImageFileKind kind = ImageFileKindOf(job.Path);
+    if (kind == ImageFileKind::Png) return RewritePng(job);
+    return ConvertToPng(job, kind);
+}
+
+}  // namespace
+
+RewriteResult RewriteFile(const RewriteJob& job) {
+    RewriteResult result;
+    try {
+        result = Rewrite(job);
+    } catch (const std::bad_alloc&) {
+        result = Ended(RewriteOutcome::OutOfMemory);
+    } catch (const std::exception& exception) {
+        result = Ended(RewriteOutcome::Unexpected);
+        result.Detail = exception.what();
+    }
+    result.TargetPath = job.Target;
+    return result;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,52 @@
+#include "app/rewrite/source_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "app/rewrite/bitmap_picture.h"
+#include "gif/gif_image.h"
+#include "platform/bitmap.h"
+#include "platform/file_stream.h"
+
+namespace tavlo {
+
+namespace fs = std::filesystem;
+
+std::optional<RewriteOutcome> MissingFile(const std::string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (!fs::exists(status)) return RewriteOutcome::NotFound;
+    if (!fs::is_regular_file(status)) return RewriteOutcome::NotAFile;
+    return std::nullopt;
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& failure) {
+    errno = 0;
+    const std::unique_ptr<FileStream> stream = FileStream::OpenRead(path);
+    std::vector<uint8_t> bytes;
+    if (stream) bytes.resize(stream->Size());
+    if (!stream || !ReadExactly(*stream, bytes.data(), bytes.size())) {
+        failure = std::strerror(errno ? errno : EIO);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+SourcePicture ReadBmpPicture(const std::string& path) {
+    Bitmap bitmap;
+    if (!bitmap.LoadFromFile(path) || !bitmap.ConvertTo24Bits()) return {};
+    return {PictureOfBitmap(bitmap)};
+}
+
+SourcePicture ReadGifPicture(const std::string& path) {
+    GifImage gif;
+    if (!gif.LoadFromFile(path) || gif.Frames.empty()) return {};
+    GifFrame& first = *gif.Frames.front();
+    std::optional<RawPicture> picture = PictureOfGifFrame(first);
+    if (picture && (gif.Damaged || first.Damaged)) return {std::nullopt, RewriteOutcome::Damaged};
+    return {std::move(picture)};
+}
+
+}  // namespace tavlo

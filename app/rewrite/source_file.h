@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/rewrite/rewrite_outcome.h"
+#include "png/codec/raw_picture.h"
+
+namespace tavlo {
+
+// NotFound or NotAFile when no file is at the path; nothing when one is.
+std::optional<RewriteOutcome> MissingFile(const std::string& path);
+
+// The whole file, or nothing with the system's reason in failure.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& failure);
+
+// The picture of a GIF or BMP file, or why there is none (NotAPicture, or
+// Damaged for a GIF file that could only be decoded in part: its PNG file
+// would silently keep only that part).
+struct SourcePicture {
+    std::optional<RawPicture> Picture;
+    RewriteOutcome Refusal = RewriteOutcome::NotAPicture;
+};
+SourcePicture ReadGifPicture(const std::string& path);
+SourcePicture ReadBmpPicture(const std::string& path);
+
+}  // namespace tavlo
