@@ -2,13 +2,15 @@
 # The built program from the outside: its command-line modes start without
 # loading any Qt library; a window start without a display says so in one
 # line instead of aborting; the window library is loaded where the window
-# or a message box is wanted; usage errors end with status 2.
+# or a message box is wanted, and on a display (a virtual one, where Xvfb is
+# installed) they show; usage errors end with status 2.
 # Usage: command_line_e2e.sh TAVLO_PROGRAM SAMPLE_PNG
 set -euo pipefail
 program=$1 sample=$2
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+started=()
+trap 'kill "${started[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # A run of Qt's abort must not leave a core file behind.
@@ -96,6 +98,43 @@ environment=(QT_QPA_PLATFORM=tavlo-no-such-platform)
 run
 grep -q 'tavlo-no-such-platform' <<<"$err" || fail "a chosen platform did not reach Qt: $err"
 grep -q 'libQt6Widgets' <<<"$loaded" || fail "a chosen platform did not load the window"
+
+# Waits until a top-level window titled Tavlo shows on the display; false
+# when none does within a minute.
+tavlo_window_shows() {
+  for _ in $(seq 600); do
+    DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Tavlo": ("tavlo"' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts the program on the display and tells whether its window or box shows.
+shows_on_display() {
+  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY=$display "$program" "$@" \
+    >/dev/null 2>&1 </dev/null &
+  local pid=$!
+  started+=("$pid")
+  local shown=0
+  tavlo_window_shows || shown=1
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true
+  return $shown
+}
+
+if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null; then
+  number=50
+  while [ -e /tmp/.X11-unix/X$number ] || [ -e /tmp/.X$number-lock ]; do number=$((number + 1)); done
+  display=:$number
+  Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  started+=($!)
+  for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$number ] && break; sleep 0.1; done
+  cp "$sample" "$work/picture.gif"
+  shows_on_display "$work/picture.gif" /o || fail "the automatic mode's message box did not show"
+  shows_on_display "$work/picture.png" || fail "the window did not show on a display"
+else
+  echo "skipped the display: Xvfb or xwininfo is not installed"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the command line starts without Qt; the window needs a display or a chosen platform"
