@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format-14
   fonts-wine
   desktop-file-utils man-db dpkg-dev
+  xvfb x11-utils
 )
 packages+=("$@")
 

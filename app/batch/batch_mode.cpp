@@ -2,19 +2,15 @@
 
 #include <chrono>
 
-#include "app/batch/batch_options.h"
 #include "app/batch/batch_report.h"
 #include "app/batch/batch_run.h"
 #include "app/batch/input_files.h"
 
 namespace tavlo {
 
-int RunBatchMode(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+int RunBatchMode(const BatchOptions& options, std::ostream& out, std::ostream& err,
                  bool errIsTerminal) {
     const auto start = std::chrono::steady_clock::now();
-    const ParsedBatchCommand command = ParseBatchOptions(arguments, out, err);
-    if (!command.Options) return command.ExitStatus;
-    const BatchOptions& options = *command.Options;
     const std::vector<InputFile> files = CollectInputFiles(options.Paths, options.Recursive);
     BatchReport report(out, err, {files.size(), options.Quiet, errIsTerminal, options.File.DryRun});
     RunBatch(files, options.File, options.Jobs,

@@ -9,8 +9,6 @@ namespace tavlo {
 
 namespace {
 
-constexpr int kUsageErrorStatus = 2;
-
 unsigned HardwareThreads() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
@@ -46,26 +44,17 @@ void AddOptions(CLI::App& app, BatchOptions& options) {
 
 }  // namespace
 
-ParsedBatchCommand ParseBatchOptions(const std::vector<std::string>& arguments, std::ostream& out,
-                                     std::ostream& err) {
-    BatchOptions options;
+std::shared_ptr<CLI::App> NewBatchCommand(BatchOptions& options) {
+    options = BatchOptions();
     options.Jobs = HardwareThreads();
-    CLI::App app(
+    // Made whole here: CLI11 checks the names of the commands it makes itself
+    // and would refuse one that looks like an option.
+    auto command = std::make_shared<CLI::App>(
         "Makes PNG files as small as Tavlo can, without changing their pictures; GIF and "
         "BMP files get a PNG file beside them.",
-        "tavlo --optimize");
-    AddOptions(app, options);
-    // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
-    try {
-        app.parse(reversed);
-    } catch (const CLI::CallForHelp& help) {
-        return {std::nullopt, app.exit(help, out, err)};
-    } catch (const CLI::ParseError& error) {
-        app.exit(error, out, err);
-        return {std::nullopt, kUsageErrorStatus};
-    }
-    return {options, 0};
+        "--optimize");
+    AddOptions(*command, options);
+    return command;
 }
 
 }  // namespace tavlo

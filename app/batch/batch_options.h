@@ -1,11 +1,14 @@
 #pragma once
 
-#include <iosfwd>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "png/shrink/shrink_options.h"
+
+namespace CLI {
+class App;
+}
 
 namespace tavlo {
 
@@ -29,16 +32,9 @@ struct BatchOptions {
     bool Quiet = false;
 };
 
-// The command line parsed: the options to run with, or the status to end
-// with at once (0 after the help text, 2 after a usage error), its text
-// already written to out or err.
-struct ParsedBatchCommand {
-    std::optional<BatchOptions> Options;
-    int ExitStatus = 0;
-};
-
-// Parses the arguments that follow "--optimize".
-ParsedBatchCommand ParseBatchOptions(const std::vector<std::string>& arguments, std::ostream& out,
-                                     std::ostream& err);
+// The command "--optimize" of the program's command line, with the options
+// that may follow it. Sets options to their defaults; parsing the command
+// line fills them in.
+std::shared_ptr<CLI::App> NewBatchCommand(BatchOptions& options);
 
 }  // namespace tavlo

@@ -8,8 +8,7 @@
 
 namespace tavlo {
 
-int RunWindow(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+int RunWindow(QApplication& application) {
     application.setFont(WindowFont());
     QtDialogs dialogs;
     std::unique_ptr<MainForm> form = NewMainForm(dialogs, application.arguments());

@@ -1,10 +1,12 @@
 #pragma once
 
+class QApplication;
+
 namespace tavlo {
 
 // The interactive program: builds the main window, opens the image named as
-// the first argument, and serves the window until it is closed. Returns the
-// process exit status.
-int RunWindow(int argc, char* argv[]);
+// the application's first argument, and serves the window until it is
+// closed. Returns the process exit status.
+int RunWindow(QApplication& application);
 
 }  // namespace tavlo

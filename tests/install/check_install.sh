@@ -2,7 +2,8 @@
 # Installs the build into a fresh prefix and checks what a desktop needs from
 # it: the program answers --help and --version and optimises a PNG file; the
 # menu entry is valid; the icon exists at every theme size; the manual page
-# renders without a warning.
+# renders without a warning. The command line loads no Qt library, and the
+# window comes from the library installed with the program.
 # Usage: check_install.sh BUILD_DIR VERSION SAMPLE_PNG
 set -euo pipefail
 build_dir=$1 version=$2 sample=$3
@@ -25,6 +26,16 @@ usage='Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PN
 have=$("$program" --help) || fail "--help exited with $?"
 [ "${have%%$'\n'*}" = "$usage" ] || fail "--help: have '$have', want '$usage' first"
 case "$have" in *"tavlo --optimize"*) ;; *) fail "--help does not name tavlo --optimize" ;; esac
+
+readelf -d "$program" | grep -q 'NEEDED.*libQt' && fail "$program links Qt"
+LD_DEBUG=files "$program" --version 2>&1 >/dev/null | grep -q 'file=.*libQt' &&
+  fail "--version loads Qt"
+# A platform that does not exist, which Qt refuses after the program has
+# loaded its window library: from the prefix, not from the build tree.
+loaded=$( (ulimit -c 0; QT_QPA_PLATFORM=tavlo-no-such-platform LD_DEBUG=files "$program" \
+  </dev/null 2>&1 >/dev/null) || true)
+grep -q "file=$prefix/.*/tavlo-window.so " <<<"$loaded" ||
+  fail "the installed program does not load its window library from $prefix"
 
 # The installed program, not the one in the build tree, rewrites a PNG file.
 cp "$sample" "$prefix/sample.png"

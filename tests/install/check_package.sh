@@ -33,6 +33,7 @@ for want in ./usr/bin/tavlo ./usr/share/applications/tavlo.desktop \
   ./usr/share/icons/hicolor/48x48/apps/tavlo.png ./usr/share/man/man1/tavlo.1.gz; do
   grep -qxF "$want" <<<"$files" || fail "the package lacks $want"
 done
+grep -q '^\./usr/lib/.*tavlo/tavlo-window\.so$' <<<"$files" || fail "the package lacks the window library"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "$(basename "$deb"): Depends: $depends"

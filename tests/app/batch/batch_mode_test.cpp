@@ -1,5 +1,6 @@
 #include "app/batch/batch_mode.h"
 
+#include <CLI/CLI.hpp>
 #include <regex>
 #include <sstream>
 
@@ -26,9 +27,13 @@ TEST(ThreadsPerFileTest, SpareWorkersHelpTheFewFiles) {
 
 class BatchModeTest : public ScratchFolderTest {
   protected:
-    int Run(std::vector<std::string> arguments, bool terminal = false) {
+    // The options as "tavlo --optimize ARGUMENTS" gives them.
+    int Run(const std::vector<std::string>& arguments, bool terminal = false) {
+        BatchOptions options;
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        NewBatchCommand(options)->parse(reversed);
         std::ostringstream out, err;
-        const int status = RunBatchMode(arguments, out, err, terminal);
+        const int status = RunBatchMode(options, out, err, terminal);
         out_ = out.str();
         err_ = err.str();
         return status;
@@ -103,13 +108,6 @@ TEST_F(BatchModeTest, ProgressBarOnlyOnATerminalAndClearedBeforeEachLine) {
                         clear);
     Run({"-j", "1", folder_.string()}, false);
     EXPECT_EQ(err_.find('\r'), std::string::npos);
-}
-
-TEST_F(BatchModeTest, BadOptionsEndWithStatusTwoAndTouchNothing) {
-    WriteFile(folder_ / "a.png", StoredPng());
-    EXPECT_EQ(Run({"--effort", "9", folder_.string()}), 2);
-    EXPECT_FALSE(err_.empty());
-    EXPECT_EQ(ReadFile(folder_ / "a.png"), StoredPng());
 }
 
 }  // namespace

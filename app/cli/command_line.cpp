@@ -1,0 +1,140 @@
+#include "app/cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <ostream>
+
+#include "app/version.h"
+
+namespace tavlo {
+
+const char* const UsageText =
+    "Tavlo Image [/o] (/o - automatic optimization, save and exit, only for PNG)";
+
+namespace {
+
+constexpr int kUsageErrorStatus = 2;
+
+// Only for the terminal: the window's limitations text shows UsageText alone.
+const char* const kBatchModeHelp =
+    "\n"
+    "tavlo --optimize [options] PATH...\n"
+    "  makes PNG files as small as Tavlo can without changing their pictures, many at\n"
+    "  once; a folder stands for its PNG, GIF and BMP files, and a GIF or BMP file gets\n"
+    "  a PNG file beside it. Status 0 when every file was optimized or already as small\n"
+    "  as it gets, 1 when any failed, 2 for wrong options. \"tavlo --optimize --help\"\n"
+    "  lists the options.\n";
+
+// "tavlo --help" prints the program's own text rather than CLI11's listing of
+// the options, which would show "-o" as an option of its own.
+class ProgramHelp : public CLI::Formatter {
+  public:
+    std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
+        return std::string(UsageText) + "\n" + kBatchModeHelp;
+    }
+};
+
+// The switch of the automatic mode as a word of its own: the "/o" spellings
+// are no options to CLI11, and "-o" is one only before a "--".
+bool IsAutoSwitch(const std::string& argument) {
+    return argument == "/o" || argument == "/O" || argument == "-o" || argument == "-O";
+}
+
+// The program's command line as CLI11 sees it, with the values it fills in.
+struct Grammar {
+    CLI::App App{"", "tavlo"};
+    std::vector<std::string> Images;
+    CLI::Option* ImageOption = nullptr;
+    CLI::Option* SwitchOption = nullptr;
+    CLI::App* BatchCommand = nullptr;
+    BatchOptions Batch;
+
+    Grammar() {
+        App.formatter(std::make_shared<ProgramHelp>());
+        App.set_help_flag("--help");
+        App.set_version_flag("--version", VersionText);
+        ImageOption = App.add_option("IMAGE", Images);
+        SwitchOption = App.add_flag("-o,-O");
+        BatchCommand = App.add_subcommand(NewBatchCommand(Batch));
+    }
+
+    // The switch stands right after the image, where the automatic mode has
+    // always looked for it, and only there.
+    bool SwitchFollowsImage() const {
+        const std::vector<CLI::Option*>& order = App.parse_order();
+        return SwitchOption->count() == 1 && order.size() >= 2 && order[0] == ImageOption &&
+               order[1] == SwitchOption;
+    }
+};
+
+ParsedCommandLine UsageError(const std::string& message, std::ostream& err) {
+    err << message << "\n" << UsageText << "\nRun with --help for more information.\n";
+    return {std::nullopt, kUsageErrorStatus};
+}
+
+// What the arguments of the window and the automatic mode ask for.
+ParsedCommandLine ImageCommand(const Grammar& grammar, std::ostream& err) {
+    std::vector<std::string> images = grammar.Images;
+    bool switchGiven = grammar.SwitchFollowsImage();
+    if (grammar.SwitchOption->count() > 0 && !switchGiven) {
+        return UsageError("-o comes right after the image", err);
+    }
+    if (images.size() >= 2 && IsAutoSwitch(images[1])) {
+        switchGiven = true;
+        images.erase(images.begin() + 1);
+    }
+    CommandLine command;
+    if (!images.empty()) {
+        command.ImagePath = images[0];
+        command.IgnoredPaths.assign(images.begin() + 1, images.end());
+    }
+    // An empty path names no image, so there is nothing to rewrite.
+    if (switchGiven && !command.ImagePath.empty()) command.Mode = RunMode::Automatic;
+    return {command, 0};
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string joined = names[0];
+    for (size_t i = 1; i < names.size(); ++i) {
+        joined += (i + 1 == names.size() ? " and " : ", ") + names[i];
+    }
+    return joined;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                                   std::ostream& err) {
+    Grammar grammar;
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        grammar.App.parse(reversed);
+    } catch (const CLI::Success& answer) {
+        return {std::nullopt, grammar.App.exit(answer, out, err)};
+    } catch (const CLI::ParseError& error) {
+        if (!grammar.App.got_subcommand(grammar.BatchCommand)) return UsageError(error.what(), err);
+        err << CLI::FailureMessage::simple(grammar.BatchCommand, error);
+        return {std::nullopt, kUsageErrorStatus};
+    }
+    if (!grammar.App.got_subcommand(grammar.BatchCommand)) return ImageCommand(grammar, err);
+    if (!grammar.Images.empty() || grammar.SwitchOption->count() > 0) {
+        return UsageError("--optimize comes first", err);
+    }
+    CommandLine command;
+    command.Mode = RunMode::Batch;
+    command.Batch = grammar.Batch;
+    return {command, 0};
+}
+
+std::string IgnoredPathsNote(const CommandLine& command) {
+    if (command.IgnoredPaths.empty()) return "";
+    const bool one = command.IgnoredPaths.size() == 1;
+    const std::string names = JoinNames(command.IgnoredPaths);
+    if (command.Mode == RunMode::Automatic) {
+        return "Tavlo optimizes one file at a time (tavlo --optimize takes many); " + names +
+               (one ? " was" : " were") + " not optimized.";
+    }
+    return "Tavlo opens one file at a time; " + names + (one ? " was" : " were") + " not opened.";
+}
+
+}  // namespace tavlo
