@@ -1,5 +1,6 @@
 #include "gif/lzw_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "gif/lzw_bit_reader.h"
@@ -24,7 +25,10 @@ class LzwDecoder {
           endCode_(uint16_t(clearCode_ + 1)),
           firstFree_(uint16_t(clearCode_ + 2)),
           initialWidth_(minCodeSize + 1u),
-          literalMask_(uint16_t((1u << colorBits) - 1)) {
+          literalMask_(uint16_t((1u << colorBits) - 1)),
+          // A colour table may hold more colours than the codes can name: the
+          // codes from the clear code on are the table's, whatever its size.
+          lastLiteral_(std::min<uint16_t>(literalMask_, uint16_t(clearCode_ - 1))) {
         StartTable();
     }
 
@@ -70,7 +74,7 @@ class LzwDecoder {
             stack_[count_++] = firstValue_;
             code = oldCode_;
         }
-        while (code > literalMask_) {
+        while (code > lastLiteral_) {
             if (count_ > kLongestChain) return false;
             stack_[count_++] = suffix_[code];
             code = prefix_[code];
@@ -103,6 +107,7 @@ class LzwDecoder {
     const uint16_t firstFree_;
     const uint32_t initialWidth_;
     const uint16_t literalMask_;
+    const uint16_t lastLiteral_;
     uint32_t limit_ = 0;
     uint16_t nextCode_ = 0;
     uint16_t oldCode_ = 0;

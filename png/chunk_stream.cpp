@@ -1,5 +1,6 @@
 #include "png/chunk_stream.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -29,10 +30,23 @@ int PlacementOf(ChunkKind kind, const PngImage& image) {
     // the end and every other chunk goes before it. So the last chunk says it.
     if (kind == UnknownKind || kind == TextKind || kind == TimeKind)
         return count > 0 && image.Chunks.back()->Name == "IEND" ? count - 1 : count;
-    const int ihdrOrStart = image.HasHeader() ? 1 : 0;
     const int plte = image.IndexOfChunk("PLTE");
     const int idat = image.IndexOfChunk("IDAT");
     const int gama = image.IndexOfChunk("gAMA");
+    const int ihdrOrStart = image.HasHeader() ? 1 : 0;
+    // PNG wants these before the palette. Read before it, they keep their
+    // order: neither the palette nor "gAMA" goes in front of them.
+    const auto afterEarlyChunks = [&] {
+        int after = ihdrOrStart;
+        for (int i = 0; i < count; ++i) {
+            const std::string& name = image.Chunks[size_t(i)]->Name;
+            for (const char* early :
+                 {"cHRM", "gAMA", "iCCP", "sBIT", "sRGB", "cICP", "mDCV", "cLLI"}) {
+                if (name == early) after = i + 1;
+            }
+        }
+        return after;
+    };
     switch (kind) {
         case IhdrKind: return image.HasHeader() ? -1 : 0;
         case IendKind: return count > 0 && image.Chunks.back()->Name == "IEND" ? -1 : count;
@@ -41,15 +55,14 @@ int PlacementOf(ChunkKind kind, const PngImage& image) {
             return plte >= 0 ? plte + 1 : ihdrOrStart;
         case PlteKind:
             if (plte >= 0) return -1;
-            return idat >= 0 ? idat : ihdrOrStart;
+            return idat >= 0 ? idat : afterEarlyChunks();
         case GamaKind:
             if (gama >= 0) return -1;
             if (plte >= 0) return plte + 1;
-            return idat >= 0 ? idat + 1 : ihdrOrStart;
+            return idat >= 0 ? idat + 1 : afterEarlyChunks();
         case TrnsKind:
             if (image.IndexOfChunk("tRNS") >= 0) return -1;
-            if (gama >= 0) return gama + 1;
-            if (plte >= 0) return plte + 1;
+            if (gama >= 0 || plte >= 0) return std::max(gama, plte) + 1;
             return idat >= 0 ? idat + 1 : ihdrOrStart;
         default: return count;
     }

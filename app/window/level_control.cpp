@@ -8,21 +8,15 @@
 
 namespace tavlo {
 
+// The bar follows the edit's text (LevelEditChanged), which also runs the
+// test, once, when the level changed.
 void MainForm::LevelBarPressed(int level) {
     levelEdit_->setText(QString::number(level));
-    if (level != levelBar_->Level()) {
-        levelBar_->SetLevel(level);
-        AutoTest();
-    }
     levelEdit_->setFocus();
 }
 
 void MainForm::LevelBarDragged(int level) {
     levelEdit_->setText(QString::number(level));
-    if (level != levelBar_->Level()) {
-        AutoTest();
-        levelBar_->SetLevel(level);
-    }
 }
 
 void MainForm::LevelEditChanged(const QString& text) {
@@ -31,14 +25,14 @@ void MainForm::LevelEditChanged(const QString& text) {
         levelEdit_->setText("0");
         return;
     }
+    // The bar shows the level a test and a save use, also after a typed digit.
+    levelBar_->SetLevel(LevelOfText(text));
     AutoTest();
 }
 
 void MainForm::LevelEditWheeled(int delta) {
     int level = std::clamp(LevelOfText(levelEdit_->text()) + delta / 120, 0, kMaxLevel);
-    if (level == levelBar_->Level()) return;
-    levelEdit_->setText(QString::number(level));
-    levelBar_->SetLevel(level);
+    if (level != levelBar_->Level()) levelEdit_->setText(QString::number(level));
 }
 
 }  // namespace tavlo

@@ -83,7 +83,7 @@ void MainForm::BindEvents() {
     connect(levelEdit_, &QLineEdit::textChanged, this, &MainForm::LevelEditChanged);
     connect(levelEdit_, &LevelEdit::Wheeled, this, &MainForm::LevelEditWheeled);
     connect(chunkList_, &QListWidget::itemSelectionChanged, this, &MainForm::ChunkSelectionChanged);
-    connect(chunkList_, &ChunkListBox::LeftDoubleClicked, this, &MainForm::DeleteChunk);
+    connect(chunkList_, &ChunkListBox::DeleteRequested, this, &MainForm::DeleteChunk);
     connect(deleteButton_, &QPushButton::clicked, this, &MainForm::DeleteChunk);
 }
 

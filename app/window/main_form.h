@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QColor>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "app/window/file_dialog.h"
 #include "app/window/image_view.h"
@@ -50,6 +53,8 @@ class MainForm : public QWidget {
     void SaveImage(const QString& path);
     void ShowOriginalSize();
     void ShowNewSize();
+    // After a load: no new size yet, and the indicator has the panel colour.
+    void ClearNewSize();
     void ReadSettings();
 
     // Encoding options and the search.
@@ -84,11 +89,16 @@ class MainForm : public QWidget {
     void BindEvents();
     void HandleCommandLine(const QStringList& arguments);
     void ShowError(const QString& text);
+    void ColourSizeIndicator(const QColor& colour);
 
     void OpenClicked();
     void OpenFile(const QString& path);
     void SaveClicked();
     bool MayReplace(const QString& path);
+    // The questions before a save: true when it may go on.
+    bool MayLosePicture(const std::vector<uint8_t>& file);
+    bool MayGrow(const QString& path, int64_t newSize);
+    void ShowSavedSize(const QString& path);
     void SaveAsClicked();
     void AutoCheckClicked();
     void LevelBarPressed(int level);
@@ -103,6 +113,9 @@ class MainForm : public QWidget {
     // The other way round from ApplyOptions: the controls show the image's settings.
     void ShowOptions(const PngImage& image);
     void OptimizeBesideWindow();
+    // Runs an encoding of the picture beside the window, which keeps painting
+    // and shows the encoding stage in the size line meanwhile.
+    void EncodeBesideWindow(const std::function<void()>& encode);
     void PreparePictures();
     void ShowLimitations();
     void OpenMailLink();
@@ -113,6 +126,8 @@ class MainForm : public QWidget {
     Pictures pictures_;
     MeasuredSize measuredSize_;
     QString currentFileName_;
+    // The PNG file the picture was read from; empty after a GIF or BMP file.
+    QString openedPng_;
     // The files opened or written in this run: Save replaces them without asking.
     QSet<QString> filesOfTheUser_;
     QString initialDir_;

@@ -4,6 +4,7 @@
 
 #include "app/open/bits_per_pixel.h"
 #include "app/open/image_file.h"
+#include "app/window/busy_work.h"
 #include "app/window/main_form.h"
 #include "app/window/path_abbreviation.h"
 #include "platform/path.h"
@@ -29,15 +30,19 @@ void MainForm::LoadImage(const QString& path) {
     // A failed read must leave the shown image, its chunks and the labels as
     // they were, so the file goes into a new image that is taken only on success.
     auto loaded = std::make_unique<PngImage>();
-    if (!ReadImageFile(*loaded, path.toStdString())) {
+    bool read = false;
+    RunBusy([&] { read = ReadImageFile(*loaded, path.toStdString()); });
+    if (!read) {
         ShowError(QString::fromStdString(ReadFailureText(*loaded, path.toStdString())));
         return;
     }
     image_ = std::move(loaded);
+    const bool png = ImageFileKindOf(path.toStdString()) == ImageFileKind::Png;
+    openedPng_ = png ? path : QString();
     fileLabel_->setText("File: " + AbbreviatePath(path));
     originalSize_ = int64_t(FileSize(path.toStdString()).value_or(0));
     ShowOriginalSize();
-    newSizeLabel_->clear();
+    ClearNewSize();
     propertiesLabel_->setText(QString("Properties: %1x%2x%3b")
                                   .arg(image_->Width())
                                   .arg(image_->Height())

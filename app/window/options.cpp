@@ -40,8 +40,10 @@ void MainForm::TestSize() {
     ApplyOptions(*image_);
     std::optional<int64_t> size = measuredSize_.Of(*image_);
     if (!size) {
-        size = EncodedSize(*image_);
-        measuredSize_.Remember(*image_, *size);
+        int64_t measured = 0;
+        EncodeBesideWindow([&] { measured = EncodedSize(*image_); });
+        measuredSize_.Remember(*image_, measured);
+        size = measured;
     }
     newSize_ = *size;
     ShowNewSize();
@@ -73,12 +75,18 @@ void MainForm::Optimize() {
     OptimizeBesideWindow();
     // The final size at level 9 takes longer than the whole search on large
     // pictures; it is measured beside the window too, for the test below.
-    newSizeLabel_->setText(ProgressText(kTrialCount));
     int64_t size = 0;
-    RunBusy([&] { size = EncodedSize(*image_); });
+    EncodeBesideWindow([&] { size = EncodedSize(*image_); });
     measuredSize_.Remember(*image_, size);
     ShowOptions(*image_);
     TestSize();
+}
+
+void MainForm::EncodeBesideWindow(const std::function<void()>& encode) {
+    const QString line = newSizeLabel_->text();
+    newSizeLabel_->setText(ProgressText(kTrialCount));
+    RunBusy(encode);
+    newSizeLabel_->setText(line);
 }
 
 void MainForm::OptimizeBesideWindow() {

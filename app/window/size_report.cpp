@@ -22,9 +22,9 @@ QString NewSizeText(int64_t newSize, std::optional<int64_t> percentage) {
     return percentage ? text + QString(", %1%").arg(*percentage) : text;
 }
 
-QColor IndicatorColour(int64_t percentage) {
-    if (percentage < 100) return QColor(0, 255, 0);
-    if (percentage > 100) return QColor(255, 0, 0);
+QColor IndicatorColour(int64_t newSize, int64_t originalSize) {
+    if (newSize < originalSize) return QColor(0, 255, 0);
+    if (newSize > originalSize) return QColor(255, 0, 0);
     return QColor(255, 255, 0);
 }
 
@@ -35,12 +35,20 @@ void MainForm::ShowOriginalSize() {
 void MainForm::ShowNewSize() {
     std::optional<int64_t> percentage = SizePercentage(newSize_, originalSize_);
     // Without an original size there is nothing to compare: the indicator keeps its colour.
-    if (percentage) {
-        QPalette palette = sizeIndicator_->palette();
-        palette.setColor(QPalette::Window, IndicatorColour(*percentage));
-        sizeIndicator_->setPalette(palette);
-    }
+    if (percentage) ColourSizeIndicator(IndicatorColour(newSize_, originalSize_));
     newSizeLabel_->setText(NewSizeText(newSize_, percentage));
+}
+
+void MainForm::ClearNewSize() {
+    // A colour left from another file would judge a size nobody measured.
+    ColourSizeIndicator(leftPanel_->palette().color(QPalette::Window));
+    newSizeLabel_->clear();
+}
+
+void MainForm::ColourSizeIndicator(const QColor& colour) {
+    QPalette palette = sizeIndicator_->palette();
+    palette.setColor(QPalette::Window, colour);
+    sizeIndicator_->setPalette(palette);
 }
 
 }  // namespace tavlo

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavlo::test {
@@ -34,6 +36,38 @@ inline std::vector<uint8_t> ImageData(uint8_t minCodeSize, const std::vector<uin
     }
     data.push_back(0);
     return data;
+}
+
+// Compresses values (each below 2^minCodeSize) as a GIF encoder does that
+// sends one clear code at the start and never again: once the table holds
+// 4096 codes it stops adding entries and goes on with 12-bit codes.
+inline std::vector<uint8_t> LzwWithoutLaterClears(uint8_t minCodeSize,
+                                                  const std::vector<uint8_t>& values) {
+    const uint32_t clear = 1u << minCodeSize;
+    uint32_t next = clear + 2, width = minCodeSize + 1u;
+    std::map<std::pair<uint32_t, uint8_t>, uint32_t> table;
+    CodePacker codes;
+    // The decoder adds each entry one code later than the encoder does, so
+    // the width grows one code later here too.
+    auto emit = [&](uint32_t code) {
+        codes.Add(code, width);
+        if (next >= 1u << width && width < 12) ++width;
+    };
+    codes.Add(clear, width);
+    uint32_t prefix = values.front();
+    for (size_t i = 1; i < values.size(); ++i) {
+        const auto found = table.find({prefix, values[i]});
+        if (found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        emit(prefix);
+        if (next < 4096) table[{prefix, values[i]}] = next++;
+        prefix = values[i];
+    }
+    emit(prefix);
+    codes.Add(clear + 1, width);
+    return ImageData(minCodeSize, codes.Bytes());
 }
 
 // Builds GIF files block by block.

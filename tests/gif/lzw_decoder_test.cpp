@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "gif/gif_test_support.h"
@@ -145,6 +146,33 @@ TEST(LzwWidthTest, FullTableKeepsItsEntries) {
     ASSERT_EQ(have.values.size(), size_t(pixels));
     EXPECT_EQ(have.values[pixels - 2], 1);
     EXPECT_EQ(have.values[pixels - 1], 2);
+}
+
+// GIF lets an encoder go on with a full table instead of sending a clear
+// code: the decoder keeps expanding codes with the table it has. And a
+// colour table may be larger than the codes can name (256 colours, minimum
+// code size 4): codes from the clear code on are still the table's.
+TEST(LzwWidthTest, LongStreamsPastAFullTableDecodeToTheirValues) {
+    struct Case {
+        uint8_t minCodeSize;
+        uint8_t colorBits;
+        uint32_t seed;
+    };
+    for (const Case c : {Case{8, 8, 1}, Case{8, 8, 77}, Case{2, 2, 5}, Case{4, 4, 9}, Case{4, 8, 3},
+                         Case{2, 8, 4}, Case{7, 8, 6}}) {
+        std::vector<uint8_t> want;
+        uint32_t state = c.seed;
+        for (int i = 0; i < 60000; ++i) {
+            state = state * 1103515245u + 12345u;
+            // Runs of a value now and then, so long table chains appear too.
+            const uint32_t values = std::min(1u << c.minCodeSize, uint32_t(kUnwritten));
+            want.push_back(uint8_t((state >> 16) % values * ((i / 7) % 3 != 0)));
+        }
+        const std::vector<uint8_t> data = test::LzwWithoutLaterClears(c.minCodeSize, want);
+        Decoded have = Decode(data, c.colorBits, int32_t(want.size()));
+        EXPECT_FALSE(have.damaged) << int(c.minCodeSize) << " " << int(c.colorBits);
+        EXPECT_EQ(have.values, want) << int(c.minCodeSize) << " " << int(c.colorBits);
+    }
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST(ChunkPlacementTest, TypicalFileIsHeldInPlacementOrder) {
     PngImage image;
     ASSERT_EQ(Load(image, file).error, NoError);
     EXPECT_EQ(testing::ChunkNames(image),
-              (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "gAMA", "tRNS", "tEXt", "IEND"}));
+              (std::vector<std::string>{"IHDR", "gAMA", "PLTE", "IDAT", "tRNS", "tEXt", "IEND"}));
 }
 
 TEST(ChunkPlacementTest, DroppedSkippedAndKeptChunks) {

@@ -17,7 +17,8 @@ FilterSet TrialFilters(int index);
 // Sets the image's filters to those of a trial index.
 void TrialFilterSet(int index, PngImage& image);
 
-// Called after each trial with its index, in index order.
+// Called once for each index 0..15 in order: index k once k + 1 trials are
+// measured, whichever trials they were.
 using SearchProgress = std::function<void(int index)>;
 
 // The trial index whose filter set gives the fewest bytes at compression

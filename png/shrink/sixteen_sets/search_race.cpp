@@ -56,16 +56,28 @@ void TrialRace::MarkKnown(int trial) {
 }
 
 int TrialRace::ReportInOrder(const SearchProgress& progress) {
-    for (int index = 0; index < kTrialCount; ++index) {
-        const int representative = representatives_[size_t(index)];
+    int reported = 0;
+    for (;;) {
+        int known = 0;
+        bool failed = false;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return known_[size_t(representative)] || failed_.load(); });
-            if (!known_[size_t(representative)]) return index;
+            changed_.wait(lock, [&] { return KnownCount() > reported || failed_.load(); });
+            known = KnownCount();
+            failed = failed_.load();
         }
-        if (progress) progress(index);
+        for (; reported < known; ++reported) {
+            if (progress) progress(reported);
+        }
+        if (reported == kTrialCount || failed) return reported;
     }
-    return kTrialCount;
+}
+
+int TrialRace::KnownCount() const {
+    int count = 0;
+    for (int index = 0; index < kTrialCount; ++index)
+        count += known_[size_t(representatives_[size_t(index)])] ? 1 : 0;
+    return count;
 }
 
 int TrialRace::Winner() const {

@@ -32,8 +32,9 @@ class TrialRace {
     void Fail();
 
     // On the calling thread, while the trials run elsewhere: calls progress
-    // with every index in order once its result is known, until all are or
-    // the race has failed. Returns how many indexes were reported.
+    // with 0, 1, 2... as the results of that many trials become known, in
+    // whatever order the trials finish, until all are or the race has
+    // failed. Returns how many indexes were reported.
     int ReportInOrder(const SearchProgress& progress);
 
     bool Failed() const { return failed_.load(); }
@@ -41,6 +42,8 @@ class TrialRace {
 
   private:
     void MarkKnown(int trial);
+    // Trials whose result is known; with the mutex held.
+    int KnownCount() const;
 
     std::array<int, kTrialCount> representatives_;
     // The best (size, index) so far as one number that orders like the pair.

@@ -46,6 +46,7 @@ class ChunkListTest : public QObject {
     void DeleteIsOfferedOnlyForRemovableChunks();
     void DeletingTheSecondOfTwoTextChunks();
     void DoubleClickRemovesOnlyRemovableChunksWithTheLeftButton();
+    void DeleteKeyRemovesOnlyRemovableChunks();
     void DeleteRunsAutoTest();
     void LoadingLeavesNoSelection();
 
@@ -105,6 +106,19 @@ void ChunkListTest::DoubleClickRemovesOnlyRemovableChunksWithTheLeftButton() {
     QCOMPARE(ImageChunks(*form_), before);
 
     DoubleClickItem(List(), RowOf(*form_, "tIME"));
+    before.removeOne("tIME");
+    QCOMPARE(ImageChunks(*form_), before);
+    QCOMPARE(ListedChunks(*form_), before);
+}
+
+void ChunkListTest::DeleteKeyRemovesOnlyRemovableChunks() {
+    QStringList before = ListedChunks(*form_);
+    ClickItem(List(), RowOf(*form_, "IEND"));
+    QTest::keyClick(List(), Qt::Key_Delete);
+    QCOMPARE(ImageChunks(*form_), before);
+
+    ClickItem(List(), RowOf(*form_, "tIME"));
+    QTest::keyClick(List(), Qt::Key_Delete);
     before.removeOne("tIME");
     QCOMPARE(ImageChunks(*form_), before);
     QCOMPARE(ListedChunks(*form_), before);

@@ -79,6 +79,23 @@ class DuringSearch : public QObject {
     QTimer timer_;
 };
 
+// Counts the turns of the event loop while the wait cursor shows, that is
+// while work runs beside the window; work that blocks the window gets none.
+class WhileBusy : public QObject {
+  public:
+    WhileBusy() {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (QApplication::overrideCursor()) ++Turns;
+        });
+        timer_.start();
+    }
+    int Turns = 0;
+
+  private:
+    QTimer timer_;
+};
+
 // The step of ProgressText(k) that a text is, or -1.
 int ProgressStep(const QString& text) {
     for (int k = 0; k <= kTrialCount; ++k) {
@@ -103,6 +120,8 @@ class OptionsTest : public QObject {
     void OptimizeStripsSearchesAndSetsTheBestOptions();
     void OptimizeKeepsPaintingWithProgressInOrder();
     void InputDuringOptimizeIsDropped();
+    void TestSaveAndOpenKeepThePainting_data();
+    void TestSaveAndOpenKeepThePainting();
     void ProgressTextShape();
     void MeasuredSizeIsKeptForTheSameSettingsAndChunks_data();
     void MeasuredSizeIsKeptForTheSameSettingsAndChunks();
@@ -207,7 +226,7 @@ void OptionsTest::LevelEditTakesOnlyDigitsAndTheWheel() {
     auto* edit = Get<QLineEdit>("LevelEdit");
     QTest::keyClick(edit, Qt::Key_5);
     QCOMPARE(edit->text(), QString("5"));
-    QCOMPARE(bar->Level(), 9);
+    QCOMPARE(bar->Level(), 5);  // the bar shows the level a test uses
     for (Qt::Key key :
          {Qt::Key_A, Qt::Key_Minus, Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Return}) {
         QTest::keyClick(edit, key);
@@ -215,6 +234,7 @@ void OptionsTest::LevelEditTakesOnlyDigitsAndTheWheel() {
     }
     QTest::keyClicks(edit, "37");
     QCOMPARE(edit->text(), QString("7"));
+    QCOMPARE(bar->Level(), 7);
     PngImage image;
     form_->ApplyOptions(image);
     QCOMPARE(int(image.CompressionLevel), 7);
@@ -365,6 +385,25 @@ void OptionsTest::InputDuringOptimizeIsDropped() {
     // Input is taken again afterwards.
     QTest::mouseClick(paeth, Qt::LeftButton, {}, kOnTheBox);
     QCOMPARE(paeth->isChecked(), !(best & 8));
+}
+
+void OptionsTest::TestSaveAndOpenKeepThePainting_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("test") << "TestButton";
+    QTest::newRow("save") << "SaveButton";
+    QTest::newRow("open") << "OpenButton";
+}
+
+void OptionsTest::TestSaveAndOpenKeepThePainting() {
+    QFETCH(QString, button);
+    OpenLargePicture();
+    dialogs_.NextFileChoice = WriteFile(dir_, "larger.bmp", TestBmp(2400, 1800));
+    WhileBusy busy;
+    Get<QPushButton>(button.toLatin1().constData())->click();
+    QVERIFY(busy.Turns > 0);
+    QVERIFY(!QApplication::overrideCursor());
+    if (button == "OpenButton") QCOMPARE(form_->Image().Width(), 2400u);
+    if (button != "OpenButton") QVERIFY(Get<QLabel>("NewSizeLabel")->text().startsWith("New"));
 }
 
 void OptionsTest::ProgressTextShape() {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -11,6 +12,7 @@
 #include "app/window/settings_file.h"
 #include "app/window/size_report.h"
 #include "platform/path.h"
+#include "png/png_file_builder.h"
 #include "window_test_support.h"
 
 using namespace tavlo;
@@ -28,6 +30,23 @@ QColor IndicatorColourOf(QWidget& form) {
 
 int64_t SizeOf(const QString& path) {
     return int64_t(QFileInfo(path).size());
+}
+
+QLineEdit* Get(QWidget& form, const char* name) {
+    return Find<QLineEdit>(form, name);
+}
+
+QByteArray ContentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList ChunkNamesOf(const QString& path) {
+    QByteArray bytes = ContentOf(path);
+    QStringList names;
+    for (const RawChunk& chunk : SplitChunks(Bytes(bytes.begin(), bytes.end())))
+        names << QString::fromStdString(chunk.Name);
+    return names;
 }
 
 // A settings file beside the test program, removed again when the test ends.
@@ -51,6 +70,12 @@ class SavingTest : public QObject {
     void NewSizeLineAndIndicator();
     void SaveMakesTheWrittenFileTheReference();
     void SaveAsWritesElsewhereButSaveKeepsItsFile();
+    void SaveAsksBeforeChangingThePicture_data();
+    void SaveAsksBeforeChangingThePicture();
+    void SaveAsksBeforeTheFileGrows();
+    void SaveKeepsTheChunksPngWantsBeforeThePalette_data();
+    void SaveKeepsTheChunksPngWantsBeforeThePalette();
+    void OpeningAnotherFileForgetsTheIndicatorColour();
     void SaveAsksBeforeReplacingAnotherFile_data();
     void SaveAsksBeforeReplacingAnotherFile();
     void DialogsGetTheirSettingsAndCancelChangesNothing();
@@ -70,7 +95,11 @@ void SavingTest::NewSizeLineAndIndicator_data() {
     QTest::newRow("smaller") << 990LL << 1000LL << "New file size: 990 bytes, 99%" << green;
     QTest::newRow("same") << 1000LL << 1000LL << "New file size: 1000 bytes, 100%" << yellow;
     QTest::newRow("a little larger")
-        << 1009LL << 1000LL << "New file size: 1009 bytes, 100%" << yellow;
+        << 1009LL << 1000LL << "New file size: 1009 bytes, 100%" << red;
+    QTest::newRow("a little smaller")
+        << 1595529LL << 1603227LL << "New file size: 1595529 bytes, 99%" << green;
+    QTest::newRow("0.48% larger") << 1595529LL << 1587911LL << "New file size: 1595529 bytes, 100%"
+                                  << red;
     QTest::newRow("larger") << 1010LL << 1000LL << "New file size: 1010 bytes, 101%" << red;
     QTest::newRow("truncated") << 2LL << 3LL << "New file size: 2 bytes, 66%" << green;
     QTest::newRow("past 32 bits") << 30000000LL << 20000000LL
@@ -86,7 +115,7 @@ void SavingTest::NewSizeLineAndIndicator() {
     std::optional<int64_t> percentage = SizePercentage(newSize, originalSize);
     QCOMPARE(NewSizeText(newSize, percentage), line);
     QCOMPARE(percentage.has_value(), colour.isValid());
-    if (percentage) QCOMPARE(IndicatorColour(*percentage), colour);
+    if (percentage) QCOMPARE(IndicatorColour(newSize, originalSize), colour);
 }
 
 void SavingTest::SaveMakesTheWrittenFileTheReference() {
@@ -119,17 +148,153 @@ void SavingTest::SaveAsWritesElsewhereButSaveKeepsItsFile() {
     QString target = dir.filePath("image.png");
     QCOMPARE(form->CurrentFileName(), target);
 
+    const QString gif = dir.filePath("image.gif");
     dialogs.NextFileChoice = dir.filePath("copy.png");
     Find<QPushButton>(*form, "SaveAsButton")->click();
     QVERIFY(QFile::exists(dir.filePath("copy.png")));
     QVERIFY(!QFile::exists(target));
     QCOMPARE(dialogs.FileDialogRuns.back().FileName, target);
-    QCOMPARE(LabelText(*form, "FileLabel"), "File: " + AbbreviatePath(target));
-    QCOMPARE(form->OriginalSize(), SizeOf(dir.filePath("copy.png")));
+    // The figures stay about the file the label names; the new size is the copy's.
+    QCOMPARE(LabelText(*form, "FileLabel"), "File: " + AbbreviatePath(gif));
+    QCOMPARE(form->OriginalSize(), SizeOf(gif));
+    QCOMPARE(form->NewSize(), SizeOf(dir.filePath("copy.png")));
 
     Find<QPushButton>(*form, "SaveButton")->click();
     QVERIFY(QFile::exists(target));
     QCOMPARE(form->CurrentFileName(), target);
+    QCOMPARE(LabelText(*form, "FileLabel"), "File: " + AbbreviatePath(target));
+    QCOMPARE(form->OriginalSize(), SizeOf(target));
+    QVERIFY(dialogs.Questions.empty());
+}
+
+void SavingTest::SaveAsksBeforeChangingThePicture_data() {
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("colourType");
+    QTest::addColumn<int>("gamma");  // 0: no gAMA chunk
+    QTest::addColumn<bool>("optimizeFirst");
+    QTest::addColumn<QString>("loss");  // empty: nothing is asked
+    const QString bits = "keeps only 8 of its 16 bits per sample";
+    const QString gamma = "changes its colours by its gamma value";
+    QTest::newRow("16-bit grey") << 16 << 0 << 0 << false << bits;
+    QTest::newRow("16-bit colour, optimized") << 16 << 2 << 0 << true << bits;
+    QTest::newRow("gamma 1.0") << 8 << 2 << 100000 << false << gamma;
+    QTest::newRow("gamma 1.0, optimized") << 8 << 2 << 100000 << true << gamma;
+    QTest::newRow("8-bit without gamma") << 8 << 2 << 0 << true << QString();
+}
+
+void SavingTest::SaveAsksBeforeChangingThePicture() {
+    QFETCH(int, depth);
+    QFETCH(int, colourType);
+    QFETCH(int, gamma);
+    QFETCH(bool, optimizeFirst);
+    QFETCH(QString, loss);
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    std::optional<uint32_t> gammaValue;
+    if (gamma) gammaValue = uint32_t(gamma);
+    const QString path =
+        WriteFile(dir, "image.png", PatternPng(uint8_t(depth), uint8_t(colourType), gammaValue));
+    const QByteArray original = ContentOf(path);
+    auto form = MakeForm(dialogs, {path});
+    if (optimizeFirst) Find<QPushButton>(*form, "OptimizeButton")->click();
+
+    for (const char* button : {"SaveButton", "SaveAsButton"}) {
+        dialogs.NextFileChoice = path;
+        Find<QPushButton>(*form, button)->click();
+        if (loss.isEmpty()) {
+            QVERIFY(dialogs.Questions.empty());
+            return;
+        }
+        QCOMPARE(dialogs.Questions.size(), size_t(1));
+        QCOMPARE(dialogs.Questions[0].Text,
+                 "Saving " + path + " this way " + loss + ". Save anyway?");
+        QCOMPARE(dialogs.Questions[0].Title, QString("Tavlo"));
+        QCOMPARE(ContentOf(path), original);
+        dialogs.Questions.clear();
+    }
+    // Once the user agreed, the file shows the picture the window holds.
+    dialogs.AnswerYes = true;
+    Find<QPushButton>(*form, "SaveButton")->click();
+    QCOMPARE(dialogs.Questions.size(), size_t(1));
+    QVERIFY(ContentOf(path) != original);
+    dialogs.Questions.clear();
+    Find<QPushButton>(*form, "SaveButton")->click();
+    QVERIFY(dialogs.Questions.empty());
+}
+
+void SavingTest::SaveAsksBeforeTheFileGrows() {
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    const QString path = WriteFile(dir, "image.png", PatternPng(8, 2, {}, 64, 64));
+    const QByteArray original = ContentOf(path);
+    auto form = MakeForm(dialogs, {path});
+    Get(*form, "LevelEdit")->setText("0");  // stored: larger than the deflated original
+    Find<QPushButton>(*form, "TestButton")->click();
+    const int64_t grown = form->NewSize();
+    QVERIFY(grown > original.size());
+    QCOMPARE(IndicatorColourOf(*form), QColor(255, 0, 0));
+
+    Find<QPushButton>(*form, "SaveButton")->click();
+    QCOMPARE(dialogs.Questions.size(), size_t(1));
+    QCOMPARE(dialogs.Questions[0].Text, QString("%1 would grow from %2 to %3 bytes. Save anyway?")
+                                            .arg(path)
+                                            .arg(original.size())
+                                            .arg(grown));
+    QCOMPARE(ContentOf(path), original);
+
+    // A new file has no size to grow from.
+    dialogs.Questions.clear();
+    dialogs.NextFileChoice = dir.filePath("copy.png");
+    Find<QPushButton>(*form, "SaveAsButton")->click();
+    QVERIFY(dialogs.Questions.empty());
+    QCOMPARE(SizeOf(dir.filePath("copy.png")), grown);
+
+    dialogs.AnswerYes = true;
+    Find<QPushButton>(*form, "SaveButton")->click();
+    QCOMPARE(dialogs.Questions.size(), size_t(1));
+    QCOMPARE(SizeOf(path), grown);
+}
+
+void SavingTest::SaveKeepsTheChunksPngWantsBeforeThePalette_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("saved");
+    const QStringList plain = {"IHDR", "gAMA", "PLTE", "IDAT", "IEND"};
+    QTest::newRow("gamma before the palette") << plain << plain;
+    QTest::newRow("colour chunks before the palette")
+        << QStringList{"IHDR", "sRGB", "gAMA", "sBIT", "PLTE", "IDAT", "IEND"}
+        << QStringList{"IHDR", "sRGB", "gAMA", "sBIT", "PLTE", "IDAT", "IEND"};
+    QTest::newRow("text first") << QStringList{"IHDR", "tEXt", "gAMA", "PLTE",
+                                               "tRNS", "IDAT", "IEND"}
+                                << QStringList{"IHDR", "gAMA", "PLTE", "tEXt",
+                                               "tRNS", "IDAT", "IEND"};
+}
+
+void SavingTest::SaveKeepsTheChunksPngWantsBeforeThePalette() {
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, saved);
+    std::vector<std::string> order;
+    for (const QString& name : stored) order.push_back(name.toStdString());
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    const QString path = WriteFile(dir, "image.png", TestPng(order));
+    auto form = MakeForm(dialogs, {path});
+    QCOMPARE(ListedChunks(*form), saved);
+    Find<QPushButton>(*form, "SaveButton")->click();
+    QCOMPARE(ChunkNamesOf(path), saved);
+}
+
+void SavingTest::OpeningAnotherFileForgetsTheIndicatorColour() {
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    auto form =
+        MakeForm(dialogs, {WriteFile(dir, "a.png", TestPng({"IHDR", "PLTE", "IDAT", "IEND"}))});
+    const QColor panelColour = IndicatorColourOf(*form);
+    Find<QPushButton>(*form, "TestButton")->click();
+    QVERIFY(IndicatorColourOf(*form) != panelColour);
+    dialogs.NextFileChoice = WriteFile(dir, "b.bmp", TestBmp(3, 3));
+    Find<QPushButton>(*form, "OpenButton")->click();
+    QCOMPARE(IndicatorColourOf(*form), panelColour);
+    QCOMPARE(LabelText(*form, "NewSizeLabel"), QString());
 }
 
 void SavingTest::SaveAsksBeforeReplacingAnotherFile_data() {

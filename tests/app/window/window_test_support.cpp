@@ -65,6 +65,22 @@ Bytes TestPng(const std::vector<std::string>& order, uint32_t width, uint32_t he
     return builder.Build();
 }
 
+Bytes PatternPng(uint8_t depth, uint8_t colourType, std::optional<uint32_t> gamma, uint32_t width,
+                 uint32_t height) {
+    Bytes rows = FilteredZeroRows(width, height, depth, colourType);
+    const size_t stride = rows.size() / height;
+    for (size_t at = 0; at < rows.size(); ++at) {
+        if (at % stride != 0) rows[at] = uint8_t(at * 37 + at / stride * 11);
+    }
+    PngFileBuilder builder;
+    builder.Ihdr(width, height, depth, colourType);
+    if (gamma) {
+        builder.Chunk("gAMA", {uint8_t(*gamma >> 24), uint8_t(*gamma >> 16), uint8_t(*gamma >> 8),
+                               uint8_t(*gamma)});
+    }
+    return builder.Idat(rows).Iend().Build();
+}
+
 Bytes TestGif(uint16_t width, uint16_t height, int frames) {
     Bytes gif = {'G', 'I', 'F', '8', '7', 'a'};
     AppendLittleEndian(gif, width, 2);

@@ -61,6 +61,10 @@ class FakeDialogs : public Dialogs {
 // are valid, and any other name carries three bytes.
 Bytes TestPng(const std::vector<std::string>& order, uint32_t width = 3, uint32_t height = 2,
               uint8_t depth = 8, uint8_t colourType = 3);
+// A width × height PNG file (not paletted) whose samples take many values:
+// IHDR, a gAMA chunk when gamma (in 1/100000) is given, IDAT, IEND.
+Bytes PatternPng(uint8_t depth, uint8_t colourType, std::optional<uint32_t> gamma = {},
+                 uint32_t width = 16, uint32_t height = 8);
 // A GIF with one width × height frame of 4 colours (none when frames is 0).
 Bytes TestGif(uint16_t width, uint16_t height, int frames = 1);
 // A 24-bit BMP file, rows bottom-up.

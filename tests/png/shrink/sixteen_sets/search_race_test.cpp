@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -92,6 +95,43 @@ TEST(TrialRaceTest, ReportsInIndexOrderOnTheCallingThread) {
     std::iota(want.begin(), want.end(), 0);
     EXPECT_EQ(reported, want);
     EXPECT_EQ(race.Winner(), 14);
+}
+
+// The report follows the trials as they finish: the last trial finishing
+// first moves the progress, not only the first trial finishing.
+TEST(TrialRaceTest, ReportsAsTrialsFinishInAnyOrder) {
+    TrialRace race(EachItsOwn());
+    std::mutex mutex;
+    std::condition_variable heard;
+    int reports = 0;
+    int reportsBeforeTheLast = -1;
+    std::thread worker([&] {
+        for (int trial = kTrialCount - 1; trial >= 0; --trial) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (trial == 0) reportsBeforeTheLast = reports;
+            lock.unlock();
+            race.Complete(trial, uint64_t(100 + trial));
+            // Each result is heard before the next trial finishes; the bound
+            // only keeps a report that never comes from hanging the test.
+            lock.lock();
+            heard.wait_for(lock, std::chrono::seconds(10),
+                           [&] { return reports == kTrialCount - trial; });
+        }
+    });
+    std::vector<int> reported;
+    EXPECT_EQ(race.ReportInOrder([&](int index) {
+        reported.push_back(index);
+        std::lock_guard<std::mutex> lock(mutex);
+        ++reports;
+        heard.notify_all();
+    }),
+              kTrialCount);
+    worker.join();
+    EXPECT_EQ(reportsBeforeTheLast, kTrialCount - 1);
+    std::vector<int> want(kTrialCount);
+    std::iota(want.begin(), want.end(), 0);
+    EXPECT_EQ(reported, want);
+    EXPECT_EQ(race.Winner(), 0);
 }
 
 TEST(TrialRaceTest, AFailureEndsTheReport) {
