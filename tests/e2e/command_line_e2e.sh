@@ -129,9 +129,13 @@ if command -v Xvfb >/dev/null && command -v xwininfo >/dev/null; then
   Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
   started+=($!)
   for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$number ] && break; sleep 0.1; done
-  cp "$sample" "$work/picture.gif"
-  shows_on_display "$work/picture.gif" /o || fail "the automatic mode's message box did not show"
-  shows_on_display "$work/picture.png" || fail "the window did not show on a display"
+  if [ -e /tmp/.X11-unix/X$number ]; then
+    cp "$sample" "$work/picture.gif"
+    shows_on_display "$work/picture.gif" /o || fail "the automatic mode's message box did not show"
+    shows_on_display "$work/picture.png" || fail "the window did not show on a display"
+  else
+    echo "skipped the display: Xvfb did not start"
+  fi
 else
   echo "skipped the display: Xvfb or xwininfo is not installed"
 fi
