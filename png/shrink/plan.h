@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "png/shrink/shrink_options.h"
+#include "png/shrink/sixteen_sets/automatic_levels.h"
 
 namespace tavlo {
 
@@ -26,11 +26,6 @@ struct Plan {
     // takes nothing from it.
     ShrinkOptions Options;
 };
-
-// The compression levels of the automatic mode's plan: the sixteen filter
-// sets are compared at the first, the winner is written at the second.
-inline constexpr uint8_t kAutomaticTrialLevel = 1;
-inline constexpr uint8_t kAutomaticFinalLevel = 9;
 
 // How hard each effort of the smallest-files plans tries: the formats that
 // go on to the filter search, the libdeflate level that measures the

@@ -1,7 +1,7 @@
 #include "png/shrink/sixteen_sets/automatic_plan.h"
 
 #include "png/png_image.h"
-#include "png/shrink/plan.h"
+#include "png/shrink/sixteen_sets/automatic_levels.h"
 #include "png/shrink/sixteen_sets/chunk_policy.h"
 
 namespace tavlo {

@@ -9,7 +9,7 @@
 #include "platform/parallel.h"
 #include "png/chunk_stream.h"
 #include "png/idat_chunk.h"
-#include "png/shrink/plan.h"
+#include "png/shrink/sixteen_sets/automatic_levels.h"
 #include "png/shrink/sixteen_sets/chunk_policy.h"
 #include "png/shrink/sixteen_sets/search_choices.h"
 #include "png/shrink/sixteen_sets/search_race.h"
