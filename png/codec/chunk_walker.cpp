@@ -94,11 +94,9 @@ void ChunkWalker::HandBackData(const uint8_t* data) {
 }
 
 PngErrorCode ChunkWalker::ReadData(uint8_t* into) {
-    if (leniency_ == Leniency::Strict) {
-        if (!ReadExactly(stream_, into, left_)) return UnexpectedEndOfImage;
-    } else if (left_ > 0) {
-        stream_.Read(into, left_);
-    }
+    // An empty chunk's data may have no buffer at all: nothing is read.
+    if (left_ > 0 && !ReadExactly(stream_, into, left_) && leniency_ == Leniency::Strict)
+        return UnexpectedEndOfImage;
     crc_ = UpdateCrc(crc_, into, left_);
     HandBackData(into);
     left_ = 0;
