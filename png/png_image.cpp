@@ -27,6 +27,13 @@ bool PngImage::HasHeader() const {
     return !Chunks.empty() && Chunks.front()->Name == "IHDR";
 }
 
+bool PngImage::GammaChangesColours() const {
+    for (int v = 0; v < 256; ++v) {
+        if (InverseGammaTable[GammaTable[v]] != v) return true;
+    }
+    return false;
+}
+
 IhdrChunk* PngImage::Header() const {
     return HasHeader() ? static_cast<IhdrChunk*>(Chunks.front().get()) : nullptr;
 }

@@ -62,6 +62,9 @@ class PngImage {
     void Draw(Canvas& canvas, int x, int y) const;
     // Blends a picture with alpha over what the canvas shows.
     void DrawTransparent(Canvas& canvas, int x, int y, uint32_t colour) const;
+    // Whether a colour held through the gamma tables and written back comes
+    // out other than it went in: the held picture then cannot keep the file's.
+    bool GammaChangesColours() const;
 
     uint8_t ErrorCode = NoError;
     bool StrictCrc = false;

@@ -12,18 +12,11 @@ namespace tavlo {
 
 namespace {
 
-bool GammaChangesColours(const PngImage& image) {
-    for (int v = 0; v < 256; ++v) {
-        if (image.InverseGammaTable[image.GammaTable[v]] != v) return true;
-    }
-    return false;
-}
-
 // The loss the held picture can cause at all; only then is it worth reading
 // both pictures to see whether it does.
 PictureLoss PossibleLoss(const PngImage& image) {
     if (image.Header() && image.Header()->BitDepth == 16) return PictureLoss::LowBytes;
-    if (GammaChangesColours(image)) return PictureLoss::Gamma;
+    if (image.GammaChangesColours()) return PictureLoss::Gamma;
     return PictureLoss::None;
 }
 

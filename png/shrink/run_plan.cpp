@@ -15,9 +15,7 @@ namespace {
 
 HeldLoss LossOfHolding(const PngImage& image) {
     if (image.Header()->BitDepth == 16) return HeldLoss::SixteenBits;
-    for (int v = 0; v < 256; ++v) {
-        if (image.InverseGammaTable[image.GammaTable[v]] != v) return HeldLoss::Gamma;
-    }
+    if (image.GammaChangesColours()) return HeldLoss::Gamma;
     return HeldLoss::Unknown;
 }
 
