@@ -21,12 +21,6 @@ bool SameTimesAs(const std::string& source, const std::string& target) {
     return ::utimensat(AT_FDCWD, target.c_str(), times, 0) == 0;
 }
 
-RewriteResult Ended(RewriteOutcome outcome) {
-    RewriteResult result;
-    result.Outcome = outcome;
-    return result;
-}
-
 }  // namespace
 
 RewriteResult WriteResult(const WriteRequest& request, const EncodedFile& file) {
@@ -34,7 +28,7 @@ RewriteResult WriteResult(const WriteRequest& request, const EncodedFile& file) 
     const fs::path folder = fs::path(request.Target).parent_path();
     if (!folder.empty()) fs::create_directories(folder, error);
     if (error) {
-        RewriteResult result = Ended(RewriteOutcome::FolderNotMade);
+        RewriteResult result = ResultOf(RewriteOutcome::FolderNotMade);
         result.Detail = folder.string() + " (" + error.message() + ")";
         return result;
     }
@@ -47,18 +41,18 @@ RewriteResult WriteResult(const WriteRequest& request, const EncodedFile& file) 
         request.Target, [&](Stream& out) { file.WriteTo(out); }, options);
     if (replaced != ReplaceOutcome::Replaced && request.MustBeNew &&
         fs::exists(request.Target, error)) {
-        return Ended(RewriteOutcome::TargetExists);
+        return ResultOf(RewriteOutcome::TargetExists);
     }
     if (replaced != ReplaceOutcome::Replaced) {
-        RewriteResult result = Ended(RewriteOutcome::NotReplaced);
+        RewriteResult result = ResultOf(RewriteOutcome::NotReplaced);
         result.Replace = replaced;
         return result;
     }
     // A new file has no times of its own to keep; it takes the original's.
     if (!inPlace && !request.UpdateTime && !SameTimesAs(request.Source, request.Target)) {
-        return Ended(RewriteOutcome::TimesNotKept);
+        return ResultOf(RewriteOutcome::TimesNotKept);
     }
-    return Ended(RewriteOutcome::Rewritten);
+    return ResultOf(RewriteOutcome::Rewritten);
 }
 
 }  // namespace tavlo

@@ -24,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-RewriteResult Ended(RewriteOutcome outcome) {
-    RewriteResult result;
-    result.Outcome = outcome;
-    return result;
-}
-
 // What a reader's error code says of a file.
 RewriteOutcome OutcomeOfReadError(PngErrorCode error) {
     if (error == InvalidHeader) return RewriteOutcome::NotAPicture;
@@ -63,11 +57,11 @@ PictureMatch MakeAndCompare(const std::function<void(Stream&)>& make, Stream& or
 // Nothing when the proven file may be written; else how the rewrite ends.
 std::optional<RewriteResult> RefuseUnlessSameAndSmaller(PictureMatch match, const EncodedFile& made,
                                                         uint64_t originalSize) {
-    if (made.WriteFailed()) return Ended(RewriteOutcome::OutOfMemory);
-    if (match == PictureMatch::Differs) return Ended(RewriteOutcome::PictureWouldChange);
-    if (match != PictureMatch::Same) return Ended(RewriteOutcome::NotReadBack);
+    if (made.WriteFailed()) return ResultOf(RewriteOutcome::OutOfMemory);
+    if (match == PictureMatch::Differs) return ResultOf(RewriteOutcome::PictureWouldChange);
+    if (match != PictureMatch::Same) return ResultOf(RewriteOutcome::NotReadBack);
     if (made.Size() < originalSize) return std::nullopt;
-    RewriteResult result = Ended(RewriteOutcome::AlreadySmallest);
+    RewriteResult result = ResultOf(RewriteOutcome::AlreadySmallest);
     result.OriginalSize = originalSize;
     result.NewSize = made.Size();
     return result;
@@ -76,7 +70,7 @@ std::optional<RewriteResult> RefuseUnlessSameAndSmaller(PictureMatch match, cons
 RewriteResult Deliver(const RewriteJob& job, const WriteRequest& request, const EncodedFile& made,
                       uint64_t originalSize) {
     RewriteResult result =
-        job.DryRun ? Ended(RewriteOutcome::Rewritten) : WriteResult(request, made);
+        job.DryRun ? ResultOf(RewriteOutcome::Rewritten) : WriteResult(request, made);
     result.OriginalSize = originalSize;
     result.NewSize = made.Size();
     return result;
@@ -95,7 +89,7 @@ RewriteResult RewritePng(const RewriteJob& job) {
     const std::optional<Bytes> original = ReadWholeFile(job.Path, failure);
     // Without the file's identity a change made meanwhile could not be seen.
     if (!original || !identity) {
-        RewriteResult result = Ended(RewriteOutcome::Unreadable);
+        RewriteResult result = ResultOf(RewriteOutcome::Unreadable);
         result.Detail = failure;
         return result;
     }
@@ -105,12 +99,12 @@ RewriteResult RewritePng(const RewriteJob& job) {
     const PictureMatch match = MakeAndCompare(
         [&](Stream& out) { report = RunPlan(*original, job.Plan, out); }, originalStream, made);
     if (report.Error != NoError) {
-        RewriteResult result = Ended(OutcomeOfReadError(report.Error));
+        RewriteResult result = ResultOf(OutcomeOfReadError(report.Error));
         result.Error = report.Error;
         result.RefusedOnOpening = report.RefusedOnOpening;
         return result;
     }
-    if (report.OutOfMemory) return Ended(RewriteOutcome::OutOfMemory);
+    if (report.OutOfMemory) return ResultOf(RewriteOutcome::OutOfMemory);
     if (std::optional<RewriteResult> refused =
             RefuseUnlessSameAndSmaller(match, made, original->size())) {
         refused->Loss = report.Loss;
@@ -125,11 +119,11 @@ RewriteResult RewritePng(const RewriteJob& job) {
 RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
     std::error_code error;
     if (fs::exists(fs::symlink_status(job.Target, error)))
-        return Ended(RewriteOutcome::TargetExists);
+        return ResultOf(RewriteOutcome::TargetExists);
     const SourcePicture source =
         kind == ImageFileKind::Gif ? ReadGifPicture(job.Path) : ReadBmpPicture(job.Path);
     if (!source.Picture) {
-        RewriteResult result = Ended(source.Refusal);
+        RewriteResult result = ResultOf(source.Refusal);
         result.Detail = kind == ImageFileKind::Gif ? "GIF" : "BMP";
         return result;
     }
@@ -145,9 +139,9 @@ RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
             out.Write(shrunk.data(), shrunk.size());
         },
         reference, made);
-    if (outOfMemory) return Ended(RewriteOutcome::OutOfMemory);
+    if (outOfMemory) return ResultOf(RewriteOutcome::OutOfMemory);
     const std::optional<uint64_t> originalSize = FileSize(job.Path);
-    if (!originalSize) return Ended(RewriteOutcome::Unreadable);
+    if (!originalSize) return ResultOf(RewriteOutcome::Unreadable);
     if (std::optional<RewriteResult> refused =
             RefuseUnlessSameAndSmaller(match, made, *originalSize)) {
         return *refused;
@@ -157,9 +151,10 @@ RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
 }
 
 RewriteResult Rewrite(const RewriteJob& job) {
-    if (const std::optional<RewriteOutcome> missing = MissingFile(job.Path)) return Ended(*missing);
+    if (const std::optional<RewriteOutcome> missing = MissingFile(job.Path))
+        return ResultOf(*missing);
     if (job.PngNamesOnly && ExtensionOf(job.Path) != "png")
-        return Ended(RewriteOutcome::NotPngByName);
+        return ResultOf(RewriteOutcome::NotPngByName);
     const ImageFileKind kind = ImageFileKindOf(job.Path);
     if (kind == ImageFileKind::Png) return RewritePng(job);
     return ConvertToPng(job, kind);
@@ -172,9 +167,9 @@ RewriteResult RewriteFile(const RewriteJob& job) {
     try {
         result = Rewrite(job);
     } catch (const std::bad_alloc&) {
-        result = Ended(RewriteOutcome::OutOfMemory);
+        result = ResultOf(RewriteOutcome::OutOfMemory);
     } catch (const std::exception& exception) {
-        result = Ended(RewriteOutcome::Unexpected);
+        result = ResultOf(RewriteOutcome::Unexpected);
         result.Detail = exception.what();
     }
     result.TargetPath = job.Target;

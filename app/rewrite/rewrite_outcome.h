@@ -49,6 +49,13 @@ struct RewriteResult {
     std::string TargetPath;
 };
 
+// A result that says no more than how the rewrite ended.
+inline RewriteResult ResultOf(RewriteOutcome outcome) {
+    RewriteResult result;
+    result.Outcome = outcome;
+    return result;
+}
+
 // The two ways the program speaks of a result: the automatic mode's
 // sentences, and the short reasons of the smallest-files mode's report.
 enum class Wording { AutomaticMode, Report };
