@@ -13,14 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool HasPictureExtension(const fs::path& path) {
-    const std::string extension = ExtensionOf(path.string());
-    return extension == "png" || extension == "gif" || extension == "bmp";
-}
-
 bool IsPictureFile(const fs::directory_entry& entry) {
     std::error_code error;
-    return entry.is_regular_file(error) && HasPictureExtension(entry.path());
+    return entry.is_regular_file(error) && HasPictureExtension(entry.path().string());
 }
 
 template <typename Iterator>
@@ -53,6 +48,11 @@ std::string IdentityKey(const std::string& path) {
 }
 
 }  // namespace
+
+bool HasPictureExtension(const std::string& path) {
+    const std::string extension = ExtensionOf(path);
+    return extension == "png" || extension == "gif" || extension == "bmp";
+}
 
 std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, bool recursive) {
     std::vector<InputFile> files;

@@ -14,6 +14,9 @@ struct InputFile {
     std::string RelativePath;
 };
 
+// Whether the path's name ends in ".png", ".gif" or ".bmp" (in any case).
+bool HasPictureExtension(const std::string& path);
+
 // The files that the paths name: a file as it is, whatever its extension (a
 // path that does not exist is taken too, to be reported); a folder's PNG,
 // GIF and BMP files, and with recursive those of all its subfolders

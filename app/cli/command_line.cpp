@@ -1,8 +1,11 @@
 #include "app/cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <filesystem>
 #include <ostream>
 
+#include "app/batch/input_files.h"
 #include "app/version.h"
 
 namespace tavlo {
@@ -71,6 +74,15 @@ ParsedCommandLine UsageError(const std::string& message, std::ostream& err) {
     return {std::nullopt, kUsageErrorStatus};
 }
 
+// Two pictures or more, or a folder first (which the main window cannot
+// open), are the many-files window's; one picture with other names is still
+// the main window's, which notes the rest.
+bool NamesManyFiles(const std::vector<std::string>& paths) {
+    std::error_code error;
+    return (!paths.empty() && std::filesystem::is_directory(paths[0], error)) ||
+           std::count_if(paths.begin(), paths.end(), HasPictureExtension) >= 2;
+}
+
 // What the arguments of the window and the automatic mode ask for.
 ParsedCommandLine ImageCommand(const Grammar& grammar, std::ostream& err) {
     std::vector<std::string> images = grammar.Images;
@@ -83,6 +95,11 @@ ParsedCommandLine ImageCommand(const Grammar& grammar, std::ostream& err) {
         images.erase(images.begin() + 1);
     }
     CommandLine command;
+    if (!switchGiven && NamesManyFiles(images)) {
+        command.Mode = RunMode::ManyFiles;
+        command.ManyPaths = images;
+        return {command, 0};
+    }
     if (!images.empty()) {
         command.ImagePath = images[0];
         command.IgnoredPaths.assign(images.begin() + 1, images.end());

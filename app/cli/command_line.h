@@ -17,6 +17,9 @@ enum class RunMode {
     Automatic,
     // "tavlo --optimize [options] PATH...": many files, without a window.
     Batch,
+    // "tavlo IMAGE IMAGE..." (two pictures or more) or "tavlo FOLDER": the
+    // many-files window.
+    ManyFiles,
 };
 
 // What the command line asks for.
@@ -26,6 +29,8 @@ struct CommandLine {
     std::string ImagePath;
     // Further images, which the window and the automatic mode leave alone.
     std::vector<std::string> IgnoredPaths;
+    // The files and folders of the many-files window.
+    std::vector<std::string> ManyPaths;
     // What "--optimize" asks for.
     BatchOptions Batch;
 };

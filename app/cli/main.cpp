@@ -44,15 +44,20 @@ int NoDisplay() {
     return 1;
 }
 
-int RunWindowMode(const char* program, const std::string& image) {
+// The main window with the image, or the many-files window when paths are given.
+int RunWindowMode(const char* program, const std::string& image,
+                  const std::vector<std::string>& manyPaths) {
     const bool userChose = tavlo::UserChosePlatform();
     if (!userChose && !tavlo::DisplayNamed()) return NoDisplay();
     const tavlo::WindowEntry* window = WindowLibrary();
     if (!window) return 1;
     QtArguments arguments(program, image);
     const std::string platforms = tavlo::PlatformsToTry();
-    const std::optional<int> status = window->RunWindow(arguments.Count(), arguments.Values(),
-                                                        userChose ? nullptr : platforms.c_str());
+    const char* chosen = userChose ? nullptr : platforms.c_str();
+    const std::optional<int> status =
+        manyPaths.empty()
+            ? window->RunWindow(arguments.Count(), arguments.Values(), chosen)
+            : window->RunManyFilesWindow(arguments.Count(), arguments.Values(), chosen, manyPaths);
     return status ? *status : NoDisplay();
 }
 
@@ -91,7 +96,8 @@ int main(int argc, char* argv[]) {
             return tavlo::RunBatchMode(command.Batch, std::cout, std::cerr,
                                        ::isatty(STDERR_FILENO));
         case tavlo::RunMode::Automatic: return RunAutoMode(argv[0], command.ImagePath);
+        case tavlo::RunMode::ManyFiles:
         case tavlo::RunMode::Window: break;
     }
-    return RunWindowMode(argv[0], command.ImagePath);
+    return RunWindowMode(argv[0], command.ImagePath, command.ManyPaths);
 }

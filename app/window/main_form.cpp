@@ -57,6 +57,7 @@ void MainForm::BuildWindow() {
     move(kWindowPosition);
     resize(kClientSize);
     setMinimumSize(kSmallestClientSize);
+    setAcceptDrops(true);
 }
 
 void MainForm::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,7 @@ class ImageScroller;
 class Dialogs;
 class LevelBar;
 class LevelEdit;
+class ManyFilesWindow;
 class PngImage;
 
 // The main window. It owns the one image of the run, the pictures of the
@@ -77,6 +79,8 @@ class MainForm : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildWindow();
@@ -93,6 +97,9 @@ class MainForm : public QWidget {
 
     void OpenClicked();
     void OpenFile(const QString& path);
+    // One file dropped opens as Open opens it; more, or a folder, go to the many-files window.
+    void OpenDropped(const QStringList& paths);
+    void ShowManyFiles(const QStringList& paths);
     void SaveClicked();
     bool MayReplace(const QString& path);
     // The questions before a save: true when it may go on.
@@ -130,6 +137,8 @@ class MainForm : public QWidget {
     QString openedPng_;
     // The files opened or written in this run: Save replaces them without asking.
     QSet<QString> filesOfTheUser_;
+    // The many-files window while it is open: later drops of many files join it.
+    QPointer<ManyFilesWindow> manyFiles_;
     QString initialDir_;
     int64_t originalSize_ = 0;
     int64_t newSize_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/many_files/many_files_window.h"
 #include "app/window/main_form.h"
 #include "app/window/qt_dialogs.h"
 #include "app/window/window_font.h"
@@ -13,6 +14,14 @@ int RunWindow(QApplication& application) {
     QtDialogs dialogs;
     std::unique_ptr<MainForm> form = NewMainForm(dialogs, application.arguments());
     form->show();
+    return application.exec();
+}
+
+int RunManyFilesWindow(QApplication& application, const QStringList& paths) {
+    application.setFont(WindowFont());
+    ManyFilesWindow window;
+    window.AddPaths(paths);
+    window.show();
     return application.exec();
 }
 

@@ -4,6 +4,8 @@
 #include "app/window/window_entry.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QStringList>
 #include <memory>
 
 #include "app/window/qt_dialogs.h"
@@ -82,6 +84,15 @@ std::optional<int> RunWindowOn(int argc, char* argv[], const char* platforms) {
     return RunWindow(*application);
 }
 
+std::optional<int> RunManyFilesWindowOn(int argc, char* argv[], const char* platforms,
+                                        const std::vector<std::string>& paths) {
+    const std::unique_ptr<QApplication> application = StartQt(argc, argv, platforms);
+    if (!OnDisplay(platforms)) return std::nullopt;
+    QStringList names;
+    for (const std::string& path : paths) names << QFile::decodeName(path.c_str());
+    return RunManyFilesWindow(*application, names);
+}
+
 void ShowMessageBoxes(int argc, char* argv[], const char* platforms,
                       const std::vector<std::string>& messages) {
     const std::unique_ptr<QApplication> application = StartQt(argc, argv, platforms);
@@ -100,5 +111,6 @@ void ShowMessageBoxes(int argc, char* argv[], const char* platforms,
 
 extern "C" {
 extern const tavlo::WindowEntry TavloWindowEntry;
-const tavlo::WindowEntry TavloWindowEntry{tavlo::RunWindowOn, tavlo::ShowMessageBoxes};
+const tavlo::WindowEntry TavloWindowEntry{tavlo::RunWindowOn, tavlo::RunManyFilesWindowOn,
+                                          tavlo::ShowMessageBoxes};
 }

@@ -17,6 +17,9 @@ struct WindowEntry {
     // Serves the window until it is closed and gives the exit status;
     // nothing, without a window, when no display could be opened.
     std::optional<int> (*RunWindow)(int argc, char* argv[], const char* platforms);
+    // The same for the many-files window, with the files and folders of paths.
+    std::optional<int> (*RunManyFilesWindow)(int argc, char* argv[], const char* platforms,
+                                             const std::vector<std::string>& paths);
     // Shows each message in a message box, one after the other; nothing
     // when no display could be opened.
     void (*ShowMessageBoxes)(int argc, char* argv[], const char* platforms,

@@ -63,17 +63,17 @@ run --bogus
 [ "$(sed -n 2p "$work/err")" = "$usage" ] || fail "--bogus: the usage line is not on standard error: $err"
 
 # Without a display the window says so, before Qt is loaded.
-for arguments in "" "$work/picture.png"; do
+for arguments in "" "$work/picture.png" "$work"; do
   run $arguments
   [ "$status" = 1 ] || fail "window without a display: status $status, want 1"
   [ "$err" = "$no_display" ] || fail "window without a display: have '$err', want '$no_display'"
   grep -q 'libQt' <<<"$loaded" && fail "window without a display loaded Qt"
 done
 
-# More than one image: a note names the ones left alone.
-run "$work/picture.png" b.png
-[ "$(head -n 1 "$work/err")" = 'Tavlo opens one file at a time; b.png was not opened.' ] ||
-  fail "two images: have '$err'"
+# One image with other names: a note names the ones left alone.
+run "$work/picture.png" b.txt
+[ "$(head -n 1 "$work/err")" = 'Tavlo opens one file at a time; b.txt was not opened.' ] ||
+  fail "an image and another name: have '$err'"
 
 # A display that is named but gone: Qt is tried, finds none, and the window
 # says so in the same one line.

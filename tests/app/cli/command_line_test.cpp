@@ -46,9 +46,10 @@ TEST(CommandLineTest, ImageSwitchAndFurtherImages) {
         {{"a.png", "/o", "b.png", "c.png"}, RunMode::Automatic, "a.png", {"b.png", "c.png"}},
         {{"image.png", "/x"}, RunMode::Window, "image.png", {"/x"}},
         {{"image.png", "/opt"}, RunMode::Window, "image.png", {"/opt"}},
-        {{"a.png", "b.png"}, RunMode::Window, "a.png", {"b.png"}},
+        // One picture with other names is still the main window's.
+        {{"a.png", "notes.txt"}, RunMode::Window, "a.png", {"notes.txt"}},
         // Only the second argument is the switch.
-        {{"a.png", "b.png", "/o"}, RunMode::Window, "a.png", {"b.png", "/o"}},
+        {{"a.png", "notes.txt", "/o"}, RunMode::Window, "a.png", {"notes.txt", "/o"}},
         {{"/o"}, RunMode::Window, "/o", {}},
         // An empty path names no image: nothing to rewrite.
         {{"", "/o"}, RunMode::Window, "", {}},
@@ -64,6 +65,31 @@ TEST(CommandLineTest, ImageSwitchAndFurtherImages) {
         EXPECT_EQ(have.IgnoredPaths, c.ignored) << Shown(c.arguments);
         EXPECT_EQ(parsed.out + parsed.err, "") << Shown(c.arguments);
     }
+}
+
+TEST(CommandLineTest, TwoPicturesOrAFolderOpenTheManyFilesWindow) {
+    const std::string folder = ::testing::TempDir();
+    const std::vector<std::vector<std::string>> cases = {
+        {"a.png", "b.GIF"},
+        {"a.bmp", "notes.txt", "b.png"},
+        {folder},
+        {folder, "notes.txt"},
+        // The switch in its place only after the image.
+        {"a.png", "b.png", "/o"},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        const Parsed parsed = Parse(arguments);
+        ASSERT_TRUE(parsed.result.Command) << Shown(arguments) << "\n" << parsed.err;
+        const CommandLine& have = *parsed.result.Command;
+        EXPECT_EQ(have.Mode, RunMode::ManyFiles) << Shown(arguments);
+        EXPECT_EQ(have.ManyPaths, arguments) << Shown(arguments);
+        EXPECT_EQ(have.ImagePath, "") << Shown(arguments);
+        EXPECT_EQ(IgnoredPathsNote(have), "") << Shown(arguments);
+    }
+    // The automatic mode keeps its one image, a folder too, which it refuses;
+    // a folder after one picture is only noted, as before.
+    EXPECT_EQ(Parse({folder, "/o"}).result.Command->Mode, RunMode::Automatic);
+    EXPECT_EQ(Parse({"a.png", folder}).result.Command->Mode, RunMode::Window);
 }
 
 TEST(CommandLineTest, UnknownOptionsAndMisplacedSwitchesGetTheUsageAndStatusTwo) {

@@ -1,7 +1,11 @@
 #include "window_test_support.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 
 #include "png/codec/row_decoder.h"
 #include "png/png_file_builder.h"
@@ -129,6 +133,20 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const Bytes& by
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
     }
     return path;
+}
+
+bool DropPaths(QWidget& target, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    const QPoint at = target.rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    return drop.isAccepted();
 }
 
 std::unique_ptr<MainForm> MakeForm(FakeDialogs& dialogs, const QStringList& arguments) {

@@ -1,0 +1,71 @@
+#include "app/many_files/file_table_model.h"
+
+#include "app/many_files/many_files_run.h"
+#include "app/many_files/size_text.h"
+
+namespace tavlo {
+
+namespace {
+
+const char* const kHeaders[] = {"File",   "Before (bytes)", "After (bytes)",
+                                "Saving", "State",          "Reason"};
+
+}  // namespace
+
+FileTableModel::FileTableModel(const ManyFilesRun& run, QObject* parent)
+    : QAbstractTableModel(parent), run_(run) {
+    connect(&run, &ManyFilesRun::RowsAdded, this, [this](size_t first, size_t count) {
+        beginInsertRows({}, int(first), int(first + count - 1));
+        endInsertRows();
+    });
+    connect(&run, &ManyFilesRun::RowChanged, this, [this](size_t row) {
+        emit dataChanged(index(int(row), 0), index(int(row), ReasonColumn));
+    });
+}
+
+int FileTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(run_.Rows().size());
+}
+
+int FileTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ReasonColumn + 1;
+}
+
+QVariant FileTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const FileRow& row = run_.Rows()[size_t(index.row())];
+    switch (role) {
+        case Qt::DisplayRole: return Text(index.row(), index.column());
+        // The reason may be longer than its column.
+        case Qt::ToolTipRole:
+            if (index.column() == FileColumn) return QString::fromStdString(row.File.Path);
+            return row.Reason.empty() ? QVariant() : QString::fromStdString(row.Reason);
+        case Qt::TextAlignmentRole:
+            if (index.column() == FileColumn || index.column() >= StateColumn) return {};
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default: return {};
+    }
+}
+
+QString FileTableModel::Text(int rowIndex, int column) const {
+    const FileRow& row = run_.Rows()[size_t(rowIndex)];
+    const uint64_t before = row.Result.OriginalSize;
+    const std::optional<uint64_t> after = SizeAfter(row);
+    switch (column) {
+        case FileColumn: return QString::fromStdString(row.File.RelativePath);
+        // Known once the file was read, even when it failed after.
+        case BeforeColumn: return before > 0 ? BytesText(before) : QString();
+        case AfterColumn: return after ? BytesText(*after) : QString();
+        case SavingColumn: return after ? SavingText(before, *after) : QString();
+        case StateColumn: return StateText(row.State);
+        case ReasonColumn: return QString::fromStdString(row.Reason);
+        default: return {};
+    }
+}
+
+QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return kHeaders[section];
+}
+
+}  // namespace tavlo

@@ -1,0 +1,50 @@
+#include "app/many_files/many_files_choices.h"
+
+#include <QSettings>
+#include <algorithm>
+
+namespace tavlo {
+
+namespace {
+
+const char* const kGroup = "ManyFiles";
+
+// The words the settings file holds, the same as the command line's --strip.
+const char* const kPolicyNames[] = {"safe", "all", "none"};
+
+MetadataPolicy PolicyNamed(const QString& name) {
+    for (int i = 0; i < 3; ++i) {
+        if (name == kPolicyNames[i]) return MetadataPolicy(i);
+    }
+    return MetadataPolicy::Safe;
+}
+
+}  // namespace
+
+ManyFilesChoices LoadChoices(QSettings& settings) {
+    const ManyFilesChoices defaults;
+    ManyFilesChoices choices;
+    settings.beginGroup(kGroup);
+    // A hand-edited value out of range falls back to the nearest effort.
+    choices.Shrink.Effort =
+        std::clamp(settings.value("Effort", defaults.Shrink.Effort).toInt(), 1, 3);
+    choices.Shrink.Zopfli = settings.value("Zopfli", defaults.Shrink.Zopfli).toBool();
+    choices.Shrink.Strip = PolicyNamed(settings.value("Metadata", "safe").toString());
+    choices.Shrink.KeepInterlace =
+        settings.value("KeepInterlace", defaults.Shrink.KeepInterlace).toBool();
+    choices.MakePngs = settings.value("MakePngs", defaults.MakePngs).toBool();
+    settings.endGroup();
+    return choices;
+}
+
+void SaveChoices(QSettings& settings, const ManyFilesChoices& choices) {
+    settings.beginGroup(kGroup);
+    settings.setValue("Effort", choices.Shrink.Effort);
+    settings.setValue("Zopfli", choices.Shrink.Zopfli);
+    settings.setValue("Metadata", kPolicyNames[int(choices.Shrink.Strip)]);
+    settings.setValue("KeepInterlace", choices.Shrink.KeepInterlace);
+    settings.setValue("MakePngs", choices.MakePngs);
+    settings.endGroup();
+}
+
+}  // namespace tavlo

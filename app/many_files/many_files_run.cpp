@@ -1,0 +1,152 @@
+#include "app/many_files/many_files_run.h"
+
+#include <QThread>
+#include <algorithm>
+#include <set>
+
+#include "app/batch/batch_run.h"
+#include "app/open/image_file.h"
+
+namespace tavlo {
+
+namespace {
+
+const char* const kNoPngsReason =
+    "GIF and BMP files are kept as they are (a choice of this window)";
+
+FileState StateOf(RewriteOutcome outcome) {
+    switch (outcome) {
+        case RewriteOutcome::Rewritten: return FileState::Done;
+        case RewriteOutcome::AlreadySmallest: return FileState::AlreadySmallest;
+        default: return FileState::Failed;
+    }
+}
+
+}  // namespace
+
+const char* StateText(FileState state) {
+    switch (state) {
+        case FileState::Waiting: return "waiting";
+        case FileState::Working: return "working";
+        case FileState::Done: return "done";
+        case FileState::AlreadySmallest: return "already smallest";
+        case FileState::Skipped: return "skipped";
+        case FileState::Failed: return "failed";
+    }
+    return "";
+}
+
+std::optional<uint64_t> SizeAfter(const FileRow& row) {
+    if (row.State == FileState::Done) return row.Result.NewSize;
+    if (row.State == FileState::AlreadySmallest) return row.Result.OriginalSize;
+    return std::nullopt;
+}
+
+Totals TotalsOf(const std::vector<FileRow>& rows) {
+    Totals totals;
+    for (const FileRow& row : rows) {
+        if (const std::optional<uint64_t> after = SizeAfter(row)) {
+            totals.Before += row.Result.OriginalSize;
+            totals.After += *after;
+        }
+    }
+    return totals;
+}
+
+ManyFilesRun::ManyFilesRun(QObject* parent) : QObject(parent) {
+    workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+}
+
+ManyFilesRun::~ManyFilesRun() {
+    // What the workers post after this is dropped with the object.
+    workers_.waitForDone();
+}
+
+void ManyFilesRun::Add(const std::vector<InputFile>& files) {
+    std::set<std::string> listed;
+    for (const FileRow& row : rows_) listed.insert(row.File.Path);
+    const size_t first = rows_.size();
+    for (const InputFile& file : files) {
+        if (listed.insert(file.Path).second)
+            rows_.push_back(FileRow{file, FileState::Waiting, {}, {}});
+    }
+    if (rows_.size() == first) return;
+    next_ = std::min(next_, first);
+    emit RowsAdded(first, rows_.size() - first);
+    if (running_ && !cancelled_) StartMore();
+}
+
+void ManyFilesRun::Start(const ManyFilesChoices& choices) {
+    if (Running()) return;
+    choices_ = choices;
+    running_ = true;
+    cancelled_ = false;
+    next_ = 0;
+    StartMore();
+    FinishIfIdle();
+}
+
+void ManyFilesRun::Cancel() {
+    if (!running_) return;
+    cancelled_ = true;
+    FinishIfIdle();
+}
+
+size_t ManyFilesRun::CountIn(FileState state) const {
+    return size_t(std::count_if(rows_.begin(), rows_.end(),
+                                [state](const FileRow& row) { return row.State == state; }));
+}
+
+void ManyFilesRun::StartMore() {
+    for (; next_ < rows_.size() && working_ < workers_.maxThreadCount(); ++next_) {
+        FileRow& row = rows_[next_];
+        if (row.State != FileState::Waiting) continue;
+        const bool png = ImageFileKindOf(row.File.Path) == ImageFileKind::Png;
+        if (!png && !choices_.MakePngs) {
+            row.State = FileState::Skipped;
+            row.Reason = kNoPngsReason;
+            emit RowChanged(next_);
+            continue;
+        }
+        StartFile(next_);
+    }
+}
+
+void ManyFilesRun::StartFile(size_t index) {
+    FileRow& row = rows_[index];
+    row.State = FileState::Working;
+    ++working_;
+    emit RowChanged(index);
+    FileSettings settings;
+    settings.Shrink = choices_.Shrink;
+    // The cores the other workers leave help a file's own trials.
+    settings.Shrink.Threads =
+        ThreadsPerFile(unsigned(workers_.maxThreadCount()), CountIn(FileState::Waiting) + 1);
+    workers_.start([this, index, file = row.File, settings] {
+        const FileOutcome outcome = OptimizeFile(file, settings);
+        QMetaObject::invokeMethod(
+            this, [this, index, outcome] { Complete(index, outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void ManyFilesRun::Complete(size_t index, const FileOutcome& outcome) {
+    FileRow& row = rows_[index];
+    row.Result = outcome.Rewrite;
+    row.State = StateOf(outcome.Rewrite.Outcome);
+    if (row.State == FileState::Failed) {
+        row.Reason = RewriteMessage(outcome.Rewrite, row.File.Path, Wording::Report);
+    }
+    --working_;
+    emit RowChanged(index);
+    if (!cancelled_) StartMore();
+    FinishIfIdle();
+}
+
+void ManyFilesRun::FinishIfIdle() {
+    if (!running_ || working_ > 0) return;
+    if (!cancelled_ && next_ < rows_.size()) return;
+    running_ = false;
+    emit Finished();
+}
+
+}  // namespace tavlo

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QThreadPool>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/batch/input_files.h"
+#include "app/batch/optimize_file.h"
+#include "app/many_files/many_files_choices.h"
+
+namespace tavlo {
+
+enum class FileState { Waiting, Working, Done, AlreadySmallest, Skipped, Failed };
+
+struct FileRow {
+    InputFile File;
+    FileState State = FileState::Waiting;
+    // Set once the file is finished (done, already smallest or failed).
+    RewriteResult Result;
+    // Why a file failed or was passed over; empty otherwise.
+    std::string Reason;
+};
+
+// The files of the many-files window and their rewrites: each file is the
+// smallest-files mode's rewrite, one file per worker, as many workers as
+// the machine has cores. Its signals come on the thread that made it.
+class ManyFilesRun : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit ManyFilesRun(QObject* parent = nullptr);
+    // Waits for the files in work: a rewrite cannot be stopped halfway.
+    ~ManyFilesRun() override;
+
+    // Appends the files as waiting, except those already listed; while a run
+    // goes on, they join its queue.
+    void Add(const std::vector<InputFile>& files);
+    // Works through the waiting files with the choices.
+    void Start(const ManyFilesChoices& choices);
+    // Starts no more files. A rewrite writes its file whole or not at all and
+    // cannot be stopped halfway, so the files in work are let finish: each
+    // ends rewritten or as it was, never half written, and the waiting ones
+    // stay untouched, to be started again.
+    void Cancel();
+
+    // From Start until the last file in work has ended.
+    bool Running() const { return running_; }
+    bool Cancelled() const { return cancelled_; }
+    const std::vector<FileRow>& Rows() const { return rows_; }
+    size_t CountIn(FileState state) const;
+
+  signals:
+    void RowsAdded(size_t first, size_t count);
+    void RowChanged(size_t index);
+    void Finished();
+
+  private:
+    void StartMore();
+    void StartFile(size_t index);
+    void Complete(size_t index, const FileOutcome& outcome);
+    void FinishIfIdle();
+
+    QThreadPool workers_;
+    std::vector<FileRow> rows_;
+    ManyFilesChoices choices_;
+    // No row before it is waiting.
+    size_t next_ = 0;
+    int working_ = 0;
+    bool running_ = false;
+    bool cancelled_ = false;
+};
+
+// The words for a file's state, as its column shows them.
+const char* StateText(FileState state);
+
+// The file's size once it is done or already as small as it gets; nothing
+// before, and for a file that failed or was passed over.
+std::optional<uint64_t> SizeAfter(const FileRow& row);
+
+// The sizes of the files that have a size after, added up.
+struct Totals {
+    uint64_t Before = 0;
+    uint64_t After = 0;
+};
+Totals TotalsOf(const std::vector<FileRow>& rows);
+
+}  // namespace tavlo

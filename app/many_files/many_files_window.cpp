@@ -1,0 +1,233 @@
+#include "app/many_files/many_files_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "app/many_files/dropped_paths.h"
+#include "app/many_files/file_table_model.h"
+#include "app/many_files/many_files_run.h"
+#include "app/many_files/size_text.h"
+
+namespace tavlo {
+
+namespace {
+
+// Where the choices are remembered between runs.
+const char* const kOrganisation = "Tavlo";
+const char* const kApplication = "Tavlo";
+
+const QSize kStartSize(860, 480);
+
+QComboBox* NewComboBox(const char* name, const QStringList& items) {
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    box->addItems(items);
+    return box;
+}
+
+QCheckBox* NewCheckBox(const char* name, const QString& caption, const QString& tip) {
+    auto* check = new QCheckBox(caption);
+    check->setObjectName(name);
+    check->setToolTip(tip);
+    return check;
+}
+
+// A caption in front of a control, which Alt with its letter reaches.
+QLabel* CaptionFor(QWidget* control, const QString& caption) {
+    auto* label = new QLabel(caption);
+    label->setBuddy(control);
+    return label;
+}
+
+}  // namespace
+
+QString ManyFilesTitle(size_t count) {
+    return QString("Tavlo — %1 %2").arg(count).arg(count == 1 ? "file" : "files");
+}
+
+ManyFilesWindow::ManyFilesWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), run_(new ManyFilesRun(this)) {
+    setObjectName("ManyFilesWindow");
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(BuildChoices());
+    BuildTable();
+    layout->addWidget(table_, 1);
+    layout->addWidget(BuildFooter());
+    resize(kStartSize);
+    QSettings settings(kOrganisation, kApplication);
+    ShowChoices(LoadChoices(settings));
+    connect(run_, &ManyFilesRun::RowsAdded, this, &ManyFilesWindow::ShowProgress);
+    connect(run_, &ManyFilesRun::RowChanged, this, &ManyFilesWindow::ShowProgress);
+    connect(run_, &ManyFilesRun::Finished, this, &ManyFilesWindow::ShowProgress);
+    ShowProgress();
+}
+
+// The run, a child, waits in its own destructor for the files in work.
+ManyFilesWindow::~ManyFilesWindow() = default;
+
+QWidget* ManyFilesWindow::BuildChoices() {
+    choices_ = new QWidget;
+    choices_->setObjectName("Choices");
+    effortBox_ = NewComboBox("EffortBox", {"1 (quick)", "2 (balanced)", "3 (thorough)"});
+    effortBox_->setToolTip("1 is quick, 2 the balance, 3 tries everything Tavlo knows");
+    metadataBox_ = NewComboBox("MetadataBox", {"safe", "all", "none"});
+    metadataBox_->setToolTip(
+        "safe keeps the chunks that change how the picture looks, all strips them too, none "
+        "keeps every chunk");
+    zopfliCheck_ = NewCheckBox("ZopfliCheck", "&Zopfli", "slower, a few per cent smaller");
+    interlaceCheck_ =
+        NewCheckBox("InterlaceCheck", "&Keep interlace", "an interlaced picture stays interlaced");
+    makePngsCheck_ = NewCheckBox("MakePngsCheck", "&GIF and BMP become PNG files",
+                                 "a GIF or BMP file gets a PNG file beside it; the file stays");
+    auto* row = new QHBoxLayout(choices_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(CaptionFor(effortBox_, "&Effort:"));
+    row->addWidget(effortBox_);
+    row->addSpacing(12);
+    row->addWidget(CaptionFor(metadataBox_, "&Strip metadata:"));
+    row->addWidget(metadataBox_);
+    row->addSpacing(12);
+    for (QCheckBox* check : {zopfliCheck_, interlaceCheck_, makePngsCheck_}) row->addWidget(check);
+    row->addStretch(1);
+    return choices_;
+}
+
+void ManyFilesWindow::BuildTable() {
+    model_ = new FileTableModel(*run_, this);
+    table_ = new QTableView;
+    table_->setObjectName("FileTable");
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setWordWrap(false);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(FileTableModel::FileColumn, QHeaderView::Interactive);
+    header->resizeSection(FileTableModel::FileColumn, 260);
+    header->setStretchLastSection(true);
+}
+
+QWidget* ManyFilesWindow::BuildFooter() {
+    auto* footer = new QWidget;
+    totalLabel_ = new QLabel;
+    totalLabel_->setObjectName("TotalLabel");
+    statusLabel_ = new QLabel;
+    statusLabel_->setObjectName("StatusLabel");
+    progressBar_ = new QProgressBar;
+    progressBar_->setObjectName("ProgressBar");
+    progressBar_->setFormat("%v of %m files");
+    startButton_ = new QPushButton("&Start");
+    startButton_->setObjectName("StartButton");
+    cancelButton_ = new QPushButton("&Cancel");
+    cancelButton_->setObjectName("CancelButton");
+    connect(startButton_, &QPushButton::clicked, this, &ManyFilesWindow::StartClicked);
+    connect(cancelButton_, &QPushButton::clicked, run_, &ManyFilesRun::Cancel);
+    connect(cancelButton_, &QPushButton::clicked, this, &ManyFilesWindow::ShowProgress);
+    auto* grid = new QVBoxLayout(footer);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto* texts = new QHBoxLayout;
+    texts->addWidget(totalLabel_, 1);
+    texts->addWidget(statusLabel_);
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(progressBar_, 1);
+    controls->addWidget(startButton_);
+    controls->addWidget(cancelButton_);
+    grid->addLayout(texts);
+    grid->addLayout(controls);
+    return footer;
+}
+
+void ManyFilesWindow::ShowChoices(const ManyFilesChoices& choices) {
+    effortBox_->setCurrentIndex(choices.Shrink.Effort - 1);
+    metadataBox_->setCurrentIndex(int(choices.Shrink.Strip));
+    zopfliCheck_->setChecked(choices.Shrink.Zopfli);
+    interlaceCheck_->setChecked(choices.Shrink.KeepInterlace);
+    makePngsCheck_->setChecked(choices.MakePngs);
+}
+
+ManyFilesChoices ManyFilesWindow::ChosenChoices() const {
+    ManyFilesChoices choices;
+    choices.Shrink.Effort = effortBox_->currentIndex() + 1;
+    choices.Shrink.Strip = MetadataPolicy(metadataBox_->currentIndex());
+    choices.Shrink.Zopfli = zopfliCheck_->isChecked();
+    choices.Shrink.KeepInterlace = interlaceCheck_->isChecked();
+    choices.MakePngs = makePngsCheck_->isChecked();
+    return choices;
+}
+
+void ManyFilesWindow::AddPaths(const QStringList& paths) {
+    run_->Add(FilesNamed(paths));
+}
+
+void ManyFilesWindow::StartClicked() {
+    const ManyFilesChoices choices = ChosenChoices();
+    QSettings settings(kOrganisation, kApplication);
+    SaveChoices(settings, choices);
+    run_->Start(choices);
+    ShowProgress();
+}
+
+void ManyFilesWindow::ShowProgress() {
+    const size_t count = run_->Rows().size();
+    const size_t open = run_->CountIn(FileState::Waiting) + run_->CountIn(FileState::Working);
+    setWindowTitle(ManyFilesTitle(count));
+    progressBar_->setRange(0, int(count));
+    progressBar_->setValue(int(count - open));
+    totalLabel_->setText(TotalText());
+    statusLabel_->setText(StatusText());
+    choices_->setEnabled(!run_->Running());
+    startButton_->setEnabled(!run_->Running() && run_->CountIn(FileState::Waiting) > 0);
+    cancelButton_->setEnabled(run_->Running() && !run_->Cancelled());
+}
+
+QString ManyFilesWindow::StatusText() const {
+    const size_t failed = run_->CountIn(FileState::Failed);
+    const QString failures = failed > 0 ? QString(", %1 failed").arg(failed) : QString();
+    if (run_->Running() && run_->Cancelled()) {
+        return QString("Cancelled: %1 in work finishing").arg(run_->CountIn(FileState::Working));
+    }
+    if (run_->Running()) return "Working" + failures;
+    if (run_->CountIn(FileState::Waiting) > 0) {
+        return QString("%1 waiting").arg(run_->CountIn(FileState::Waiting)) + failures;
+    }
+    return "Finished" + failures;
+}
+
+QString ManyFilesWindow::TotalText() const {
+    const Totals totals = TotalsOf(run_->Rows());
+    if (totals.Before == 0) return "Total: no file finished yet";
+    return QString("Total: %1 bytes before, %2 after, saving %3")
+        .arg(BytesText(totals.Before), BytesText(totals.After),
+             SavingText(totals.Before, totals.After));
+}
+
+void ManyFilesWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedPaths(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void ManyFilesWindow::dropEvent(QDropEvent* event) {
+    AddPaths(DroppedPaths(*event->mimeData()));
+    event->acceptProposedAction();
+}
+
+void ManyFilesWindow::closeEvent(QCloseEvent* event) {
+    // Closing starts no more files; the destructor waits for those in work.
+    run_->Cancel();
+    QWidget::closeEvent(event);
+}
+
+}  // namespace tavlo

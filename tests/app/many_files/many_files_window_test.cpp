@@ -1,0 +1,341 @@
+// The many-files window: a folder of files through the smallest-files
+// rewrite, drops during a run, Cancel, failures that stop no other file,
+// the choices kept between runs, and screenshots during and after a run.
+#include "app/many_files/many_files_window.h"
+
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QtTest>
+
+#include "app/many_files/file_table_model.h"
+#include "app/many_files/many_files_run.h"
+#include "app/window/window_test_support.h"
+
+using namespace tavlo;
+using namespace tavlo::testing;
+
+namespace {
+
+constexpr int kRunTimeout = 120000;
+
+// A PNG file that the rewrite makes smaller (it drops the text and time
+// chunks); each width gives other bytes.
+Bytes ShrinkablePng(uint32_t width) {
+    return TestPng({"IHDR", "PLTE", "tEXt", "IDAT", "tIME", "IEND"}, width, 6);
+}
+
+Bytes DamagedPng() {
+    Bytes bytes = ShrinkablePng(4);
+    bytes[29] ^= 0xFF;  // the header chunk's CRC
+    return bytes;
+}
+
+Bytes ReadBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray data = file.readAll();
+    return Bytes(data.begin(), data.end());
+}
+
+// count shrinkable files in folder, a third of them in a subfolder.
+QStringList MakeFiles(const QTemporaryDir& dir, const QString& folder, int count) {
+    QDir(dir.path()).mkpath(folder + "/sub");
+    QStringList paths;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QString("%1/%2picture%3.png")
+                                 .arg(folder, i % 3 == 0 ? "sub/" : "")
+                                 .arg(i, 2, 10, QChar('0'));
+        paths << WriteFile(dir, name, ShrinkablePng(uint32_t(4 + i)));
+    }
+    return paths;
+}
+
+struct ManyFilesForm {
+    ManyFilesForm() {
+        window.show();
+        // The quickest effort keeps the runs short.
+        Find<QComboBox>(window, "EffortBox")->setCurrentIndex(0);
+    }
+    void Start() { Find<QPushButton>(window, "StartButton")->click(); }
+    bool WaitForTheEnd() {
+        return QTest::qWaitFor([this] { return !window.Run().Running(); }, kRunTimeout);
+    }
+    const FileRow& Row(const QString& fileName) const {
+        for (const FileRow& row : window.Run().Rows()) {
+            if (QString::fromStdString(row.File.Path).endsWith("/" + fileName)) return row;
+        }
+        qFatal("no row for %s", qPrintable(fileName));
+    }
+    QString Cell(const QString& fileName, int column) const {
+        const std::vector<FileRow>& rows = window.Run().Rows();
+        const auto at = size_t(&Row(fileName) - rows.data());
+        return model().index(int(at), column).data(Qt::DisplayRole).toString();
+    }
+    QString Tip(const QString& fileName, int column) const {
+        const auto at = size_t(&Row(fileName) - window.Run().Rows().data());
+        return model().index(int(at), column).data(Qt::ToolTipRole).toString();
+    }
+    const QAbstractItemModel& model() const {
+        return *Find<QTableView>(const_cast<ManyFilesWindow&>(window), "FileTable")->model();
+    }
+    QString Text(const char* label) { return Find<QLabel>(window, label)->text(); }
+    void Shoot(const QString& name) {
+        QVERIFY(window.grab().save(TAVLO_SCREENSHOT_DIR "/" + name));
+    }
+
+    ManyFilesWindow window;
+};
+
+// The effective user is one that may not write other users' files (nobody,
+// when the test runs as root) until the end of the scope.
+class AsNormalUser {
+  public:
+    AsNormalUser() : wasRoot_(::geteuid() == 0) {
+        if (wasRoot_) QVERIFY(::setegid(65534) == 0 && ::seteuid(65534) == 0);
+    }
+    ~AsNormalUser() {
+        if (wasRoot_) QVERIFY(::seteuid(0) == 0 && ::setegid(0) == 0);
+    }
+
+  private:
+    bool wasRoot_;
+};
+
+}  // namespace
+
+class ManyFilesWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void AFolderOfFiftyFilesIsMadeSmaller();
+    void FilesDroppedDuringARunJoinIt();
+    void CancelStartsNoMoreAndLeavesTheWaitingFilesAlone();
+    void AFailedFileStopsNoOtherAndShowsItsReason();
+    void AWriteProtectedFileFailsWithItsReason();
+    void GifAndBmpFilesBecomePngFilesOnlyWhenChosen();
+    void ChoicesAreRememberedBetweenRuns();
+    void TitleNamesWhatTheWindowHolds();
+
+  private:
+    std::unique_ptr<QTemporaryDir> settings_;
+};
+
+void ManyFilesWindowTest::init() {
+    // Each test starts from the defaults, and none reaches the user's settings.
+    settings_ = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_->path());
+}
+
+void ManyFilesWindowTest::AFolderOfFiftyFilesIsMadeSmaller() {
+    QTemporaryDir dir;
+    const QStringList paths = MakeFiles(dir, "folder", 50);
+    uint64_t before = 0;
+    for (const QString& path : paths) before += uint64_t(QFileInfo(path).size());
+    ManyFilesForm form;
+    form.window.AddPaths({dir.filePath("folder")});
+    QCOMPARE(form.window.windowTitle(), "Tavlo — 50 files");
+    QCOMPARE(form.Cell("picture00.png", FileTableModel::FileColumn), "sub/picture00.png");
+    QCOMPARE(form.Cell("picture00.png", FileTableModel::StateColumn), "waiting");
+
+    form.Start();
+    QVERIFY(form.window.Run().Running());
+    QVERIFY(!Find<QWidget>(form.window, "Choices")->isEnabled());
+    QVERIFY(!Find<QPushButton>(form.window, "StartButton")->isEnabled());
+    QVERIFY(Find<QPushButton>(form.window, "CancelButton")->isEnabled());
+    // The window stays responsive: it shows files finishing while others run.
+    QVERIFY(QTest::qWaitFor([&] { return form.window.Run().CountIn(FileState::Done) >= 3; },
+                            kRunTimeout));
+    form.Shoot("many_files_running.png");
+    QVERIFY(form.WaitForTheEnd());
+    form.Shoot("many_files_done.png");
+
+    QCOMPARE(form.window.Run().CountIn(FileState::Done), size_t(50));
+    uint64_t after = 0;
+    for (const QString& path : paths) after += uint64_t(QFileInfo(path).size());
+    QVERIFY(after < before);
+    const Totals totals = TotalsOf(form.window.Run().Rows());
+    QCOMPARE(totals.Before, before);
+    QCOMPARE(totals.After, after);
+    QVERIFY2(form.Text("TotalLabel")
+                 .startsWith(QString("Total: %1 bytes before")
+                                 .arg(QLocale(QLocale::English).toString(qulonglong(before)))),
+             qPrintable(form.Text("TotalLabel")));
+    QCOMPARE(form.Text("StatusLabel"), "Finished");
+    auto* progress = Find<QProgressBar>(form.window, "ProgressBar");
+    QCOMPARE(progress->value(), 50);
+    QCOMPARE(progress->maximum(), 50);
+    const QString file = "picture07.png";
+    QCOMPARE(form.Cell(file, FileTableModel::StateColumn), "done");
+    QCOMPARE(form.Cell(file, FileTableModel::AfterColumn),
+             QString::number(QFileInfo(paths[7]).size()));
+    QVERIFY(form.Cell(file, FileTableModel::SavingColumn).endsWith(" %"));
+    QVERIFY(Find<QWidget>(form.window, "Choices")->isEnabled());
+}
+
+void ManyFilesWindowTest::FilesDroppedDuringARunJoinIt() {
+    QTemporaryDir dir;
+    MakeFiles(dir, "first", 20);
+    const QStringList later = MakeFiles(dir, "later", 3);
+    ManyFilesForm form;
+    form.window.AddPaths({dir.filePath("first")});
+    form.Start();
+    // later[0] lies in later/sub.
+    QVERIFY(DropPaths(form.window, {later[1], dir.filePath("later/sub")}));
+    QVERIFY(form.window.Run().Running());
+    QCOMPARE(form.window.windowTitle(), "Tavlo — 22 files");
+    // A file listed already is not listed twice.
+    QVERIFY(DropPaths(form.window, {later[0]}));
+    QCOMPARE(form.window.Run().Rows().size(), size_t(22));
+    QVERIFY(form.WaitForTheEnd());
+    QCOMPARE(form.window.Run().CountIn(FileState::Done), size_t(22));
+    QCOMPARE(Find<QProgressBar>(form.window, "ProgressBar")->value(), 22);
+}
+
+void ManyFilesWindowTest::CancelStartsNoMoreAndLeavesTheWaitingFilesAlone() {
+    QTemporaryDir dir;
+    const QStringList paths = MakeFiles(dir, "folder", 50);
+    std::vector<Bytes> originals;
+    for (const QString& path : paths) originals.push_back(ReadBytes(path));
+    ManyFilesForm form;
+    form.window.AddPaths(paths);
+    form.Start();
+    Find<QPushButton>(form.window, "CancelButton")->click();
+    QVERIFY(!Find<QPushButton>(form.window, "CancelButton")->isEnabled());
+    QVERIFY(form.WaitForTheEnd());
+
+    // Only the files in work when Cancel came were finished, whole.
+    const ManyFilesRun& run = form.window.Run();
+    const size_t finished = run.CountIn(FileState::Done);
+    QVERIFY(finished >= 1);
+    QVERIFY(finished <= size_t(QThread::idealThreadCount()));
+    QCOMPARE(run.CountIn(FileState::Waiting), 50 - finished);
+    for (size_t i = 0; i < run.Rows().size(); ++i) {
+        const FileRow& row = run.Rows()[i];
+        const Bytes now = ReadBytes(QString::fromStdString(row.File.Path));
+        const Bytes& original = originals[size_t(paths.indexOf(row.File.Path.c_str()))];
+        if (row.State == FileState::Waiting) QVERIFY(now == original);
+        if (row.State == FileState::Done) QCOMPARE(uint64_t(now.size()), row.Result.NewSize);
+    }
+    QCOMPARE(form.Text("StatusLabel"), QString("%1 waiting").arg(50 - finished));
+    // The waiting files can be started again.
+    QVERIFY(Find<QPushButton>(form.window, "StartButton")->isEnabled());
+    form.Start();
+    QVERIFY(form.WaitForTheEnd());
+    QCOMPARE(run.CountIn(FileState::Done), size_t(50));
+}
+
+void ManyFilesWindowTest::AFailedFileStopsNoOtherAndShowsItsReason() {
+    QTemporaryDir dir;
+    MakeFiles(dir, "folder", 6);
+    WriteFile(dir, "folder/broken.png", DamagedPng());
+    WriteFile(dir, "folder/empty.png", {});
+    ManyFilesForm form;
+    form.window.AddPaths({dir.filePath("folder")});
+    form.Start();
+    QVERIFY(form.WaitForTheEnd());
+    QCOMPARE(form.window.Run().CountIn(FileState::Done), size_t(6));
+    QCOMPARE(form.window.Run().CountIn(FileState::Failed), size_t(2));
+    for (const QString name : {"broken.png", "empty.png"}) {
+        QCOMPARE(form.Cell(name, FileTableModel::StateColumn), "failed");
+        const QString reason = form.Cell(name, FileTableModel::ReasonColumn);
+        QVERIFY2(reason.startsWith("damaged"), qPrintable(reason));
+        QCOMPARE(form.Tip(name, FileTableModel::StateColumn), reason);
+        QCOMPARE(form.Cell(name, FileTableModel::AfterColumn), "");
+    }
+    QCOMPARE(ReadBytes(dir.filePath("folder/broken.png")), DamagedPng());
+    QCOMPARE(form.Text("StatusLabel"), "Finished, 2 failed");
+}
+
+void ManyFilesWindowTest::AWriteProtectedFileFailsWithItsReason() {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "locked.png", ShrinkablePng(9));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    ManyFilesForm form;
+    form.window.AddPaths({path});
+    {
+        AsNormalUser user;
+        form.Start();
+        QVERIFY(form.WaitForTheEnd());
+    }
+    const QString name = "locked.png";
+    QCOMPARE(form.Cell(name, FileTableModel::StateColumn), "failed");
+    const QString reason = form.Cell(name, FileTableModel::ReasonColumn);
+    QCOMPARE(reason, "The file " + path + " is write-protected; it was not changed.");
+    QCOMPARE(form.Tip(name, FileTableModel::ReasonColumn), reason);
+    QCOMPARE(form.Cell(name, FileTableModel::BeforeColumn),
+             QString::number(ShrinkablePng(9).size()));
+    QCOMPARE(ReadBytes(path), ShrinkablePng(9));
+}
+
+void ManyFilesWindowTest::GifAndBmpFilesBecomePngFilesOnlyWhenChosen() {
+    for (const bool makePngs : {false, true}) {
+        QTemporaryDir dir;
+        const QString gif = WriteFile(dir, "a.gif", TestGif(40, 30));
+        const QString bmp = WriteFile(dir, "b.bmp", TestBmp(40, 30));
+        ManyFilesForm form;
+        Find<QCheckBox>(form.window, "MakePngsCheck")->setChecked(makePngs);
+        form.window.AddPaths({dir.path()});
+        form.Start();
+        QVERIFY(form.WaitForTheEnd());
+        for (const QString name : {"a", "b"}) {
+            const QString state = makePngs ? "done" : "skipped";
+            const QString source = name + (name == "a" ? ".gif" : ".bmp");
+            QCOMPARE(form.Cell(source, FileTableModel::StateColumn), state);
+            QCOMPARE(QFileInfo::exists(dir.filePath(name + ".png")), makePngs);
+        }
+        QCOMPARE(ReadBytes(gif), TestGif(40, 30));
+        QCOMPARE(ReadBytes(bmp), TestBmp(40, 30));
+    }
+}
+
+void ManyFilesWindowTest::ChoicesAreRememberedBetweenRuns() {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "one.png", ShrinkablePng(5));
+    {
+        ManyFilesWindow fresh;
+        QCOMPARE(Find<QComboBox>(fresh, "EffortBox")->currentText(), "2 (balanced)");
+        QCOMPARE(Find<QComboBox>(fresh, "MetadataBox")->currentText(), "safe");
+        QVERIFY(!Find<QCheckBox>(fresh, "ZopfliCheck")->isChecked());
+        QVERIFY(!Find<QCheckBox>(fresh, "InterlaceCheck")->isChecked());
+        QVERIFY(Find<QCheckBox>(fresh, "MakePngsCheck")->isChecked());
+    }
+    {
+        ManyFilesForm form;
+        Find<QComboBox>(form.window, "EffortBox")->setCurrentIndex(2);
+        Find<QComboBox>(form.window, "MetadataBox")->setCurrentIndex(2);
+        Find<QCheckBox>(form.window, "ZopfliCheck")->setChecked(true);
+        Find<QCheckBox>(form.window, "InterlaceCheck")->setChecked(true);
+        Find<QCheckBox>(form.window, "MakePngsCheck")->setChecked(false);
+        form.window.AddPaths({path});
+        form.Start();
+        QVERIFY(form.WaitForTheEnd());
+    }
+    ManyFilesWindow next;
+    QCOMPARE(Find<QComboBox>(next, "EffortBox")->currentText(), "3 (thorough)");
+    QCOMPARE(Find<QComboBox>(next, "MetadataBox")->currentText(), "none");
+    QVERIFY(Find<QCheckBox>(next, "ZopfliCheck")->isChecked());
+    QVERIFY(Find<QCheckBox>(next, "InterlaceCheck")->isChecked());
+    QVERIFY(!Find<QCheckBox>(next, "MakePngsCheck")->isChecked());
+}
+
+void ManyFilesWindowTest::TitleNamesWhatTheWindowHolds() {
+    QCOMPARE(ManyFilesTitle(0), "Tavlo — 0 files");
+    QCOMPARE(ManyFilesTitle(1), "Tavlo — 1 file");
+    QCOMPARE(ManyFilesTitle(16), "Tavlo — 16 files");
+}
+
+QTEST_MAIN(ManyFilesWindowTest)
+#include "many_files_window_test.moc"
