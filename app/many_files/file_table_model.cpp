@@ -10,6 +10,14 @@ namespace {
 const char* const kHeaders[] = {"File",   "Before (bytes)", "After (bytes)",
                                 "Saving", "State",          "Reason"};
 
+// The whole path, and for a GIF or BMP file the PNG file it became.
+QString PathTip(const FileRow& row) {
+    const QString path = QString::fromStdString(row.File.Path);
+    const std::string& target = row.Result.TargetPath;
+    if (row.State != FileState::Done || target.empty() || target == row.File.Path) return path;
+    return path + "\nbecame " + QString::fromStdString(target);
+}
+
 }  // namespace
 
 FileTableModel::FileTableModel(const ManyFilesRun& run, QObject* parent)
@@ -38,7 +46,7 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole: return Text(index.row(), index.column());
         // The reason may be longer than its column.
         case Qt::ToolTipRole:
-            if (index.column() == FileColumn) return QString::fromStdString(row.File.Path);
+            if (index.column() == FileColumn) return PathTip(row);
             return row.Reason.empty() ? QVariant() : QString::fromStdString(row.Reason);
         case Qt::TextAlignmentRole:
             if (index.column() == FileColumn || index.column() >= StateColumn) return {};

@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/many_files/dropped_paths.h"
 #include "app/many_files/file_table_model.h"
@@ -29,6 +30,9 @@ const char* const kOrganisation = "Tavlo";
 const char* const kApplication = "Tavlo";
 
 const QSize kStartSize(860, 480);
+const int kFileColumnWidth = 260;
+// Room for the header's sort mark and the cell's margins.
+const int kCellPadding = 18;
 
 QComboBox* NewComboBox(const char* name, const QStringList& items) {
     auto* box = new QComboBox;
@@ -114,10 +118,21 @@ void ManyFilesWindow::BuildTable() {
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    // Fixed widths that fit the longest entry of each column: columns that
+    // followed their contents would jump while the files finish.
     QHeaderView* header = table_->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(FileTableModel::FileColumn, QHeaderView::Interactive);
-    header->resizeSection(FileTableModel::FileColumn, 260);
+    const auto fit = [&](int column, const QString& longest) {
+        const QString caption =
+            model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int width = std::max(header->fontMetrics().horizontalAdvance(caption),
+                                   table_->fontMetrics().horizontalAdvance(longest));
+        header->resizeSection(column, width + kCellPadding);
+    };
+    header->resizeSection(FileTableModel::FileColumn, kFileColumnWidth);
+    fit(FileTableModel::BeforeColumn, "999,999,999");
+    fit(FileTableModel::AfterColumn, "999,999,999");
+    fit(FileTableModel::SavingColumn, "100.0 %");
+    fit(FileTableModel::StateColumn, StateText(FileState::AlreadySmallest));
     header->setStretchLastSection(true);
 }
 
@@ -200,7 +215,11 @@ QString ManyFilesWindow::StatusText() const {
     if (run_->Running() && run_->Cancelled()) {
         return QString("Cancelled: %1 in work finishing").arg(run_->CountIn(FileState::Working));
     }
-    if (run_->Running()) return "Working" + failures;
+    if (run_->Running()) {
+        const size_t working = run_->CountIn(FileState::Working);
+        return QString("Working on %1 %2").arg(working).arg(working == 1 ? "file" : "files") +
+               failures;
+    }
     if (run_->CountIn(FileState::Waiting) > 0) {
         return QString("%1 waiting").arg(run_->CountIn(FileState::Waiting)) + failures;
     }

@@ -125,6 +125,7 @@ class ManyFilesWindowTest : public QObject {
     void GifAndBmpFilesBecomePngFilesOnlyWhenChosen();
     void ChoicesAreRememberedBetweenRuns();
     void TitleNamesWhatTheWindowHolds();
+    void ScreenshotsDuringAndAfterARun();
 
   private:
     std::unique_ptr<QTemporaryDir> settings_;
@@ -152,12 +153,7 @@ void ManyFilesWindowTest::AFolderOfFiftyFilesIsMadeSmaller() {
     QVERIFY(!Find<QWidget>(form.window, "Choices")->isEnabled());
     QVERIFY(!Find<QPushButton>(form.window, "StartButton")->isEnabled());
     QVERIFY(Find<QPushButton>(form.window, "CancelButton")->isEnabled());
-    // The window stays responsive: it shows files finishing while others run.
-    QVERIFY(QTest::qWaitFor([&] { return form.window.Run().CountIn(FileState::Done) >= 3; },
-                            kRunTimeout));
-    form.Shoot("many_files_running.png");
     QVERIFY(form.WaitForTheEnd());
-    form.Shoot("many_files_done.png");
 
     QCOMPARE(form.window.Run().CountIn(FileState::Done), size_t(50));
     uint64_t after = 0;
@@ -294,7 +290,10 @@ void ManyFilesWindowTest::GifAndBmpFilesBecomePngFilesOnlyWhenChosen() {
             const QString state = makePngs ? "done" : "skipped";
             const QString source = name + (name == "a" ? ".gif" : ".bmp");
             QCOMPARE(form.Cell(source, FileTableModel::StateColumn), state);
-            QCOMPARE(QFileInfo::exists(dir.filePath(name + ".png")), makePngs);
+            const QString png = dir.filePath(name + ".png");
+            QCOMPARE(QFileInfo::exists(png), makePngs);
+            const QString tip = dir.filePath(source) + (makePngs ? "\nbecame " + png : "");
+            QCOMPARE(form.Tip(source, FileTableModel::FileColumn), tip);
         }
         QCOMPARE(ReadBytes(gif), TestGif(40, 30));
         QCOMPARE(ReadBytes(bmp), TestBmp(40, 30));
@@ -335,6 +334,35 @@ void ManyFilesWindowTest::TitleNamesWhatTheWindowHolds() {
     QCOMPARE(ManyFilesTitle(0), "Tavlo — 0 files");
     QCOMPARE(ManyFilesTitle(1), "Tavlo — 1 file");
     QCOMPARE(ManyFilesTitle(16), "Tavlo — 16 files");
+}
+
+void ManyFilesWindowTest::ScreenshotsDuringAndAfterARun() {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("photos/2025");
+    for (uint32_t i = 0; i < 12; ++i) {
+        const uint8_t colourType = i % 3 == 0 ? 6 : 2;
+        const QString name = QString("photos/%1shot-%2.png").arg(i % 2 ? "2025/" : "").arg(i);
+        WriteFile(dir, name, PatternPng(8, colourType, {}, 96 + 24 * i, 64 + 16 * i));
+    }
+    WriteFile(dir, "photos/broken.png", DamagedPng());
+    WriteFile(dir, "photos/logo.gif", TestGif(120, 80));
+    WriteFile(dir, "photos/scan.bmp", TestBmp(160, 120));
+    ManyFilesForm form;
+    Find<QComboBox>(form.window, "EffortBox")->setCurrentIndex(1);
+    form.window.AddPaths({dir.filePath("photos")});
+    form.Start();
+    // The window stays responsive: it shows files finishing while others run.
+    QVERIFY(QTest::qWaitFor([&] { return form.window.Run().CountIn(FileState::Done) >= 4; },
+                            kRunTimeout));
+    form.Shoot("many_files_running.png");
+    QVERIFY(form.WaitForTheEnd());
+    // A file Tavlo made already is as small as it gets.
+    QVERIFY(QFile::copy(dir.filePath("photos/shot-0.png"), dir.filePath("again.png")));
+    QVERIFY(DropPaths(form.window, {dir.filePath("again.png")}));
+    form.Start();
+    QVERIFY(form.WaitForTheEnd());
+    QCOMPARE(form.Cell("again.png", FileTableModel::StateColumn), "already smallest");
+    form.Shoot("many_files_done.png");
 }
 
 QTEST_MAIN(ManyFilesWindowTest)
