@@ -47,7 +47,7 @@ cmp -s "$sample" "$prefix/sample.png" && fail "/o left the file unchanged"
 entry=$prefix/share/applications/tavlo.desktop
 if [ -f "$entry" ]; then
   desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
-  for line in 'Name=Tavlo' 'Exec=tavlo %f' 'Icon=tavlo' 'Type=Application'; do
+  for line in 'Name=Tavlo' 'Exec=tavlo %F' 'Icon=tavlo' 'Type=Application'; do
     grep -qxF "$line" "$entry" || fail "$entry lacks '$line'"
   done
   for type in image/png image/gif image/bmp; do
