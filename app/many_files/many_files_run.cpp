@@ -2,7 +2,6 @@
 
 #include <QThread>
 #include <algorithm>
-#include <set>
 
 #include "app/batch/batch_run.h"
 #include "app/open/image_file.h"
@@ -42,17 +41,6 @@ std::optional<uint64_t> SizeAfter(const FileRow& row) {
     return std::nullopt;
 }
 
-Totals TotalsOf(const std::vector<FileRow>& rows) {
-    Totals totals;
-    for (const FileRow& row : rows) {
-        if (const std::optional<uint64_t> after = SizeAfter(row)) {
-            totals.Before += row.Result.OriginalSize;
-            totals.After += *after;
-        }
-    }
-    return totals;
-}
-
 ManyFilesRun::ManyFilesRun(QObject* parent) : QObject(parent) {
     workers_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 }
@@ -63,15 +51,13 @@ ManyFilesRun::~ManyFilesRun() {
 }
 
 void ManyFilesRun::Add(const std::vector<InputFile>& files) {
-    std::set<std::string> listed;
-    for (const FileRow& row : rows_) listed.insert(row.File.Path);
     const size_t first = rows_.size();
     for (const InputFile& file : files) {
-        if (listed.insert(file.Path).second)
+        if (listed_.insert(file.Path).second)
             rows_.push_back(FileRow{file, FileState::Waiting, {}, {}});
     }
     if (rows_.size() == first) return;
-    next_ = std::min(next_, first);
+    counts_[size_t(FileState::Waiting)] += rows_.size() - first;
     emit RowsAdded(first, rows_.size() - first);
     if (running_ && !cancelled_) StartMore();
 }
@@ -92,20 +78,14 @@ void ManyFilesRun::Cancel() {
     FinishIfIdle();
 }
 
-size_t ManyFilesRun::CountIn(FileState state) const {
-    return size_t(std::count_if(rows_.begin(), rows_.end(),
-                                [state](const FileRow& row) { return row.State == state; }));
-}
-
 void ManyFilesRun::StartMore() {
     for (; next_ < rows_.size() && working_ < workers_.maxThreadCount(); ++next_) {
         FileRow& row = rows_[next_];
         if (row.State != FileState::Waiting) continue;
         const bool png = ImageFileKindOf(row.File.Path) == ImageFileKind::Png;
         if (!png && !choices_.MakePngs) {
-            row.State = FileState::Skipped;
             row.Reason = kNoPngsReason;
-            emit RowChanged(next_);
+            SetState(next_, FileState::Skipped);
             continue;
         }
         StartFile(next_);
@@ -113,10 +93,9 @@ void ManyFilesRun::StartMore() {
 }
 
 void ManyFilesRun::StartFile(size_t index) {
-    FileRow& row = rows_[index];
-    row.State = FileState::Working;
     ++working_;
-    emit RowChanged(index);
+    SetState(index, FileState::Working);
+    const FileRow& row = rows_[index];
     FileSettings settings;
     settings.Shrink = choices_.Shrink;
     // The cores the other workers leave help a file's own trials.
@@ -132,14 +111,26 @@ void ManyFilesRun::StartFile(size_t index) {
 void ManyFilesRun::Complete(size_t index, const FileOutcome& outcome) {
     FileRow& row = rows_[index];
     row.Result = outcome.Rewrite;
-    row.State = StateOf(outcome.Rewrite.Outcome);
-    if (row.State == FileState::Failed) {
+    const FileState state = StateOf(outcome.Rewrite.Outcome);
+    if (state == FileState::Failed) {
         row.Reason = RewriteMessage(outcome.Rewrite, row.File.Path, Wording::Report);
     }
     --working_;
-    emit RowChanged(index);
+    SetState(index, state);
     if (!cancelled_) StartMore();
     FinishIfIdle();
+}
+
+void ManyFilesRun::SetState(size_t index, FileState state) {
+    FileRow& row = rows_[index];
+    --counts_[size_t(row.State)];
+    ++counts_[size_t(state)];
+    row.State = state;
+    if (const std::optional<uint64_t> after = SizeAfter(row)) {
+        totals_.Before += row.Result.OriginalSize;
+        totals_.After += *after;
+    }
+    emit RowChanged(index);
 }
 
 void ManyFilesRun::FinishIfIdle() {

@@ -2,9 +2,12 @@
 
 #include <QObject>
 #include <QThreadPool>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/batch/input_files.h"
@@ -14,6 +17,7 @@
 namespace tavlo {
 
 enum class FileState { Waiting, Working, Done, AlreadySmallest, Skipped, Failed };
+constexpr size_t kFileStateCount = 6;
 
 struct FileRow {
     InputFile File;
@@ -22,6 +26,12 @@ struct FileRow {
     RewriteResult Result;
     // Why a file failed or was passed over; empty otherwise.
     std::string Reason;
+};
+
+// The sizes of the files that have a size after, added up.
+struct Totals {
+    uint64_t Before = 0;
+    uint64_t After = 0;
 };
 
 // The files of the many-files window and their rewrites: each file is the
@@ -50,7 +60,10 @@ class ManyFilesRun : public QObject {
     bool Running() const { return running_; }
     bool Cancelled() const { return cancelled_; }
     const std::vector<FileRow>& Rows() const { return rows_; }
-    size_t CountIn(FileState state) const;
+    // Kept as the files change, so that a window of thousands of files need
+    // not count them after each one.
+    size_t CountIn(FileState state) const { return counts_[size_t(state)]; }
+    const Totals& FinishedTotals() const { return totals_; }
 
   signals:
     void RowsAdded(size_t first, size_t count);
@@ -62,9 +75,13 @@ class ManyFilesRun : public QObject {
     void StartFile(size_t index);
     void Complete(size_t index, const FileOutcome& outcome);
     void FinishIfIdle();
+    void SetState(size_t index, FileState state);
 
     QThreadPool workers_;
     std::vector<FileRow> rows_;
+    std::set<std::string> listed_;
+    std::array<size_t, kFileStateCount> counts_{};
+    Totals totals_;
     ManyFilesChoices choices_;
     // No row before it is waiting.
     size_t next_ = 0;
@@ -79,12 +96,5 @@ const char* StateText(FileState state);
 // The file's size once it is done or already as small as it gets; nothing
 // before, and for a file that failed or was passed over.
 std::optional<uint64_t> SizeAfter(const FileRow& row);
-
-// The sizes of the files that have a size after, added up.
-struct Totals {
-    uint64_t Before = 0;
-    uint64_t After = 0;
-};
-Totals TotalsOf(const std::vector<FileRow>& rows);
 
 }  // namespace tavlo

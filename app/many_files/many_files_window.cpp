@@ -101,7 +101,7 @@ QWidget* ManyFilesWindow::BuildChoices() {
     row->addWidget(CaptionFor(effortBox_, "&Effort:"));
     row->addWidget(effortBox_);
     row->addSpacing(12);
-    row->addWidget(CaptionFor(metadataBox_, "&Strip metadata:"));
+    row->addWidget(CaptionFor(metadataBox_, "Strip &metadata:"));
     row->addWidget(metadataBox_);
     row->addSpacing(12);
     for (QCheckBox* check : {zopfliCheck_, interlaceCheck_, makePngsCheck_}) row->addWidget(check);
@@ -227,7 +227,7 @@ QString ManyFilesWindow::StatusText() const {
 }
 
 QString ManyFilesWindow::TotalText() const {
-    const Totals totals = TotalsOf(run_->Rows());
+    const Totals& totals = run_->FinishedTotals();
     if (totals.Before == 0) return "Total: no file finished yet";
     return QString("Total: %1 bytes before, %2 after, saving %3")
         .arg(BytesText(totals.Before), BytesText(totals.After),

@@ -159,7 +159,7 @@ void ManyFilesWindowTest::AFolderOfFiftyFilesIsMadeSmaller() {
     uint64_t after = 0;
     for (const QString& path : paths) after += uint64_t(QFileInfo(path).size());
     QVERIFY(after < before);
-    const Totals totals = TotalsOf(form.window.Run().Rows());
+    const Totals& totals = form.window.Run().FinishedTotals();
     QCOMPARE(totals.Before, before);
     QCOMPARE(totals.After, after);
     QVERIFY2(form.Text("TotalLabel")
