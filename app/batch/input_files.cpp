@@ -18,31 +18,73 @@ bool HasPictureExtension(const fs::path& path) {
     return extension == "png" || extension == "gif" || extension == "bmp";
 }
 
-bool IsPictureFile(const fs::directory_entry& entry) {
-    std::error_code error;
-    return entry.is_regular_file(error) && HasPictureExtension(entry.path());
-}
+// One named folder read, with its subfolders when recursive.
+class FolderWalk {
+  public:
+    FolderWalk(fs::path top, bool recursive, std::vector<PathNote>& notes)
+        : top_(std::move(top)), recursive_(recursive), notes_(notes) {}
 
-template <typename Iterator>
-std::vector<InputFile> PicturesIn(const fs::path& folder) {
-    std::vector<InputFile> found;
-    std::error_code error;
-    // A subfolder that cannot be read is passed over; the rest still counts.
-    for (Iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
-         !error && it != end; it.increment(error)) {
-        if (!IsPictureFile(*it)) continue;
-        found.push_back({it->path().string(), it->path().lexically_relative(folder).string()});
+    std::vector<InputFile> Run() {
+        std::vector<fs::path> pending{top_};
+        while (!pending.empty()) {
+            const fs::path folder = std::move(pending.back());
+            pending.pop_back();
+            Read(folder, pending);
+        }
+        std::sort(found_.begin(), found_.end(),
+                  [](const InputFile& a, const InputFile& b) { return a.Path < b.Path; });
+        if (found_.empty() && !failed_) TellNoPictures();
+        return std::move(found_);
     }
-    std::sort(found.begin(), found.end(),
-              [](const InputFile& a, const InputFile& b) { return a.Path < b.Path; });
-    return found;
-}
 
-std::vector<InputFile> FilesOfPath(const std::string& path, bool recursive) {
+  private:
+    void Read(const fs::path& folder, std::vector<fs::path>& pending) {
+        std::error_code error;
+        fs::directory_iterator it(folder, error), end;
+        for (; !error && it != end; it.increment(error)) Take(*it, pending);
+        if (!error) return;
+        notes_.push_back({folder.string() + ": could not be read (" + error.message() + ")", true});
+        failed_ = true;
+    }
+
+    void Take(const fs::directory_entry& entry, std::vector<fs::path>& pending) {
+        std::error_code error;
+        const fs::file_status status = entry.symlink_status(error);
+        if (fs::is_symlink(status)) {
+            const bool wouldCount = HasPictureExtension(entry.path()) ||
+                                    (recursive_ && fs::is_directory(entry.path(), error));
+            if (wouldCount) {
+                notes_.push_back({entry.path().string() +
+                                  ": skipped: symbolic links in folders are not followed"});
+            }
+        } else if (fs::is_directory(status)) {
+            if (recursive_) pending.push_back(entry.path());
+            hasSubfolders_ = true;
+        } else if (fs::is_regular_file(status) && HasPictureExtension(entry.path())) {
+            found_.push_back(
+                {entry.path().string(), entry.path().lexically_relative(top_).string()});
+        }
+    }
+
+    void TellNoPictures() {
+        const bool hint = hasSubfolders_ && !recursive_;
+        notes_.push_back({top_.string() + " holds no PNG, GIF or BMP files" +
+                          (hint ? "; its subfolders are read with -r" : "")});
+    }
+
+    const fs::path top_;
+    const bool recursive_;
+    std::vector<PathNote>& notes_;
+    std::vector<InputFile> found_;
+    bool hasSubfolders_ = false;
+    bool failed_ = false;
+};
+
+std::vector<InputFile> FilesOfPath(const std::string& path, bool recursive,
+                                   std::vector<PathNote>& notes) {
     std::error_code error;
     if (!fs::is_directory(path, error)) return {{path, FileNameOf(path)}};
-    if (recursive) return PicturesIn<fs::recursive_directory_iterator>(path);
-    return PicturesIn<fs::directory_iterator>(path);
+    return FolderWalk(path, recursive, notes).Run();
 }
 
 // The same file reached under two names counts once.
@@ -54,11 +96,13 @@ std::string IdentityKey(const std::string& path) {
 
 }  // namespace
 
-std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, bool recursive) {
+std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, bool recursive,
+                                         std::vector<PathNote>* notes) {
+    std::vector<PathNote> unheard;
     std::vector<InputFile> files;
     std::set<std::string> seen;
     for (const std::string& path : paths) {
-        for (InputFile& file : FilesOfPath(path, recursive)) {
+        for (InputFile& file : FilesOfPath(path, recursive, notes ? *notes : unheard)) {
             if (seen.insert(IdentityKey(file.Path)).second) files.push_back(std::move(file));
         }
     }
