@@ -72,7 +72,7 @@ void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome)
     const RewriteResult& result = outcome.Rewrite;
     if (IsFailure(result.Outcome)) {
         err_ << name
-             << (outcome.CopyPath.empty() ? "not optimized: "
+             << (outcome.CopiedTo.empty() ? "not optimized: "
                                           : "already as small as Tavlo can make it, not copied: ")
              << RewriteMessage(result, file.Path, Wording::Report) << "\n"
              << std::flush;
@@ -81,8 +81,8 @@ void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome)
     if (settings_.Quiet) return;
     if (result.Outcome == RewriteOutcome::AlreadySmallest) {
         out_ << name << result.OriginalSize << " bytes, already as small as Tavlo can make it, ";
-        if (!outcome.CopyPath.empty()) {
-            out_ << (settings_.DryRun ? "would be copied to " : "copied to ") << outcome.CopyPath
+        if (!outcome.CopiedTo.empty()) {
+            out_ << (settings_.DryRun ? "would be copied to " : "copied to ") << outcome.CopiedTo
                  << ", ";
         }
         out_ << Seconds(outcome.Seconds) << "\n";

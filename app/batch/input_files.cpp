@@ -21,33 +21,35 @@ bool HasPictureExtension(const fs::path& path) {
 // One named folder read, with its subfolders when recursive.
 class FolderWalk {
   public:
-    FolderWalk(fs::path top, bool recursive, std::vector<PathNote>& notes)
-        : top_(std::move(top)), recursive_(recursive), notes_(notes) {}
+    FolderWalk(fs::path top, bool recursive) : top_(std::move(top)), recursive_(recursive) {}
 
-    std::vector<InputFile> Run() {
-        std::vector<fs::path> pending{top_};
-        while (!pending.empty()) {
-            const fs::path folder = std::move(pending.back());
-            pending.pop_back();
-            Read(folder, pending);
+    // The folder's files and what to tell of it, each in the order of their paths.
+    std::vector<InputFile> Run(std::vector<PathNote>& notes) {
+        for (pending_.push_back(top_); !pending_.empty();) {
+            const fs::path folder = std::move(pending_.back());
+            pending_.pop_back();
+            Read(folder);
         }
         std::sort(found_.begin(), found_.end(),
                   [](const InputFile& a, const InputFile& b) { return a.Path < b.Path; });
+        std::sort(notes_.begin(), notes_.end(),
+                  [](const PathNote& a, const PathNote& b) { return a.Text < b.Text; });
         if (found_.empty() && !failed_) TellNoPictures();
+        notes.insert(notes.end(), notes_.begin(), notes_.end());
         return std::move(found_);
     }
 
   private:
-    void Read(const fs::path& folder, std::vector<fs::path>& pending) {
+    void Read(const fs::path& folder) {
         std::error_code error;
         fs::directory_iterator it(folder, error), end;
-        for (; !error && it != end; it.increment(error)) Take(*it, pending);
+        for (; !error && it != end; it.increment(error)) Take(*it);
         if (!error) return;
         notes_.push_back({folder.string() + ": could not be read (" + error.message() + ")", true});
         failed_ = true;
     }
 
-    void Take(const fs::directory_entry& entry, std::vector<fs::path>& pending) {
+    void Take(const fs::directory_entry& entry) {
         std::error_code error;
         const fs::file_status status = entry.symlink_status(error);
         if (fs::is_symlink(status)) {
@@ -58,7 +60,7 @@ class FolderWalk {
                                   ": skipped: symbolic links in folders are not followed"});
             }
         } else if (fs::is_directory(status)) {
-            if (recursive_) pending.push_back(entry.path());
+            if (recursive_) pending_.push_back(entry.path());
             hasSubfolders_ = true;
         } else if (fs::is_regular_file(status) && HasPictureExtension(entry.path())) {
             found_.push_back(
@@ -74,8 +76,9 @@ class FolderWalk {
 
     const fs::path top_;
     const bool recursive_;
-    std::vector<PathNote>& notes_;
+    std::vector<fs::path> pending_;
     std::vector<InputFile> found_;
+    std::vector<PathNote> notes_;
     bool hasSubfolders_ = false;
     bool failed_ = false;
 };
@@ -84,7 +87,7 @@ std::vector<InputFile> FilesOfPath(const std::string& path, bool recursive,
                                    std::vector<PathNote>& notes) {
     std::error_code error;
     if (!fs::is_directory(path, error)) return {{path, FileNameOf(path)}};
-    return FolderWalk(path, recursive, notes).Run();
+    return FolderWalk(path, recursive).Run(notes);
 }
 
 // The same file reached under two names counts once.

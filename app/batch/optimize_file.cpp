@@ -35,7 +35,7 @@ void CopyIntoOutFolder(const InputFile& file, const FileSettings& settings, File
     const std::string copy = CopyPath(file, settings);
     std::error_code error;
     if (fs::equivalent(file.Path, copy, error)) return;
-    outcome.CopyPath = copy;
+    outcome.CopiedTo = copy;
     if (settings.DryRun) return;
     const RewriteResult copied = CopyAsItIs(file.Path, copy, settings.UpdateTime);
     if (copied.Outcome == RewriteOutcome::Rewritten) return;

@@ -11,9 +11,10 @@ namespace tavlo {
 struct FileOutcome {
     RewriteResult Rewrite;
     double Seconds = 0;
-    // Where the file itself was copied (or would be, in a dry run) below the
-    // output folder, as nothing smaller was found; empty when it was not.
-    std::string CopyPath = {};
+    // Where the file itself goes below the output folder, as nothing smaller
+    // was found: copied there (in a dry run, it would be) unless the outcome
+    // tells why not. Empty when no copy is wanted.
+    std::string CopiedTo = {};
 };
 
 // Makes one file as small as Tavlo can without changing its picture, with

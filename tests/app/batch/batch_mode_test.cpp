@@ -191,9 +191,9 @@ TEST_F(BatchModeTest, LinksInFoldersAreToldAndNotFollowed) {
     EXPECT_EQ(Run({"-r", tree.string()}), 0) << err_;
     EXPECT_EQ(ReadFile(outside), StoredPng());
     const std::string skipped = ": skipped: symbolic links in folders are not followed\n";
-    for (const char* link : {"dangling.png", "link.png", "loop.png", "up"}) {
-        EXPECT_NE(err_.find((tree / link).string() + skipped), std::string::npos) << link;
-    }
+    EXPECT_EQ(err_, (tree / "dangling.png").string() + skipped + (tree / "link.png").string() +
+                        skipped + (tree / "loop.png").string() + skipped + (tree / "up").string() +
+                        skipped);
     EXPECT_NE(out_.find("1 file: 1 optimized"), std::string::npos) << out_;
 
     EXPECT_EQ(Run({(tree / "link.png").string()}), 0) << err_;
