@@ -132,11 +132,13 @@ int RenameWithoutReplacing(const char* from, const char* to) {
     return 0;
 }
 
-std::string ReplaceFailureText(ReplaceOutcome outcome, const std::string& path) {
+std::string ReplaceFailureText(ReplaceOutcome outcome, const std::string& path,
+                               const std::string& reason) {
     switch (outcome) {
         case ReplaceOutcome::Replaced: return "";
         case ReplaceOutcome::WriteFailed:
-            return "Could not write " + path + "; the file was not changed.";
+            return "Could not write " + path + (reason.empty() ? "" : " (" + reason + ")") +
+                   "; the file was not changed.";
         case ReplaceOutcome::NotWritable:
             return "The file " + path + " is write-protected; it was not changed.";
         case ReplaceOutcome::OwnerNotKept:
@@ -164,6 +166,7 @@ ReplaceOutcome TryReplaceFile(const std::string& path,
     }
     const std::string folder = FolderOrDot(*target);
     RemoveStaleTemporaryFiles(folder);
+    errno = 0;  // what is left of the clean-up is no reason for a failure to come
     TemporaryFile temporary = CreateTemporaryFile(folder);
     if (temporary.Descriptor < 0) return ReplaceOutcome::WriteFailed;
 
@@ -179,7 +182,10 @@ ReplaceOutcome TryReplaceFile(const std::string& path,
         outcome = written ? PutInPlace(temporary, *target, options) : ReplaceOutcome::WriteFailed;
     }
     if (outcome != ReplaceOutcome::Replaced) {
+        // The reason of the failure, not of the clean-up, is the one to tell.
+        const int reason = errno;
         if (!temporary.Path.empty()) ::unlink(temporary.Path.c_str());
+        errno = reason;
         return outcome;
     }
     SyncFolder(folder);

@@ -20,8 +20,10 @@ enum class ReplaceOutcome {
     ChangedMeanwhile,  // the file is no longer the one that was read
 };
 
-// The message for a file at path that was not replaced.
-std::string ReplaceFailureText(ReplaceOutcome outcome, const std::string& path);
+// The message for a file at path that was not replaced; reason, the
+// system's words for a failed write, where they are known.
+std::string ReplaceFailureText(ReplaceOutcome outcome, const std::string& path,
+                               const std::string& reason = "");
 
 // Puts the finished file (from) in place of the target (to); rename(2) unless
 // a test needs it to fail.
@@ -48,6 +50,7 @@ struct ReplaceOptions {
 // the same folder (unnamed until it is complete, where the file system
 // allows), which is flushed to disk and then renamed over the target, so a
 // crash or a failed write at any moment leaves the old file as it was.
+// After WriteFailed, errno holds the system's reason (0 when none was given).
 ReplaceOutcome TryReplaceFile(const std::string& path,
                               const std::function<void(Stream&)>& writeContent,
                               const ReplaceOptions& options);

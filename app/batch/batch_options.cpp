@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <map>
 #include <thread>
 
 namespace tavlo {
@@ -13,19 +12,25 @@ unsigned HardwareThreads() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
+MetadataPolicy PolicyNamed(const std::string& word) {
+    if (word == "all") return MetadataPolicy::All;
+    if (word == "none") return MetadataPolicy::None;
+    return MetadataPolicy::Safe;
+}
+
 void AddOptions(CLI::App& app, BatchOptions& options) {
     ShrinkOptions& shrink = options.File.Shrink;
     app.add_option("-e,--effort", shrink.Effort, "1 is quick, 2 the balance, 3 tries everything")
         ->check(CLI::Range(1, 3))
         ->capture_default_str();
     app.add_flag("-z,--zopfli", shrink.Zopfli, "write the winner with Zopfli: slower, smaller");
-    const std::map<std::string, MetadataPolicy> policies{{"safe", MetadataPolicy::Safe},
-                                                         {"all", MetadataPolicy::All},
-                                                         {"none", MetadataPolicy::None}};
-    app.add_option("--strip", shrink.Strip,
-                   "safe keeps the chunks that change how the picture looks, all strips them "
-                   "too, none keeps every chunk")
-        ->transform(CLI::CheckedTransformer(policies))
+    // Taken as a word, so that the help shows the words and the policies'
+    // numbers are no words of the command line.
+    app.add_option_function<std::string>(
+           "--strip", [&shrink](const std::string& word) { shrink.Strip = PolicyNamed(word); },
+           "safe keeps the chunks that change how the picture looks, all strips them too, none "
+           "keeps every chunk")
+        ->check(CLI::IsMember({"safe", "all", "none"}))
         ->default_str("safe");
     app.add_flag("--keep-interlace", shrink.KeepInterlace,
                  "an interlaced picture stays interlaced");

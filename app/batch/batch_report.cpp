@@ -59,19 +59,33 @@ void BatchReport::Add(const InputFile& file, const FileOutcome& outcome) {
     if (ShowsProgress()) DrawProgress();
 }
 
+void BatchReport::AddNote(const PathNote& note) {
+    notesFailed_ |= note.Failure;
+    if (settings_.Quiet && !note.Failure) return;
+    ClearProgress();
+    err_ << note.Text << "\n" << std::flush;
+    if (ShowsProgress()) DrawProgress();
+}
+
 void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome) {
     const std::string name = file.Path + ": ";
     const RewriteResult& result = outcome.Rewrite;
     if (IsFailure(result.Outcome)) {
-        err_ << name << "not optimized: " << RewriteMessage(result, file.Path, Wording::Report)
-             << "\n"
+        err_ << name
+             << (outcome.CopiedTo.empty() ? "not optimized: "
+                                          : "already as small as Tavlo can make it, not copied: ")
+             << RewriteMessage(result, file.Path, Wording::Report) << "\n"
              << std::flush;
         return;
     }
     if (settings_.Quiet) return;
     if (result.Outcome == RewriteOutcome::AlreadySmallest) {
-        out_ << name << result.OriginalSize << " bytes, already as small as Tavlo can make it, "
-             << Seconds(outcome.Seconds) << "\n";
+        out_ << name << result.OriginalSize << " bytes, already as small as Tavlo can make it, ";
+        if (!outcome.CopiedTo.empty()) {
+            out_ << (settings_.DryRun ? "would be copied to " : "copied to ") << outcome.CopiedTo
+                 << ", ";
+        }
+        out_ << Seconds(outcome.Seconds) << "\n";
     } else {
         const bool elsewhere = result.TargetPath != file.Path;
         out_ << name << result.OriginalSize << " -> " << (elsewhere ? result.TargetPath + " " : "")

@@ -26,10 +26,13 @@ class BatchReport {
     BatchReport(std::ostream& out, std::ostream& err, const Settings& settings);
 
     void Add(const InputFile& file, const FileOutcome& outcome);
+    // A failure goes to err and fails the batch; anything else is told
+    // unless quiet.
+    void AddNote(const PathNote& note);
     void Finish(double seconds);
 
-    // 0 when no file failed, else 1.
-    int ExitStatus() const { return failed_ == 0 ? 0 : 1; }
+    // 0 when no file and no path failed, else 1.
+    int ExitStatus() const { return failed_ == 0 && !notesFailed_ ? 0 : 1; }
 
   private:
     void PrintResult(const InputFile& file, const FileOutcome& outcome);
@@ -45,6 +48,7 @@ class BatchReport {
     size_t failed_ = 0;
     uint64_t sizeBefore_ = 0;
     uint64_t sizeAfter_ = 0;
+    bool notesFailed_ = false;
     bool progressShown_ = false;
 };
 

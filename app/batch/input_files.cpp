@@ -13,31 +13,76 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsPictureFile(const fs::directory_entry& entry) {
-    std::error_code error;
-    return entry.is_regular_file(error) && HasPictureExtension(entry.path().string());
-}
+// One named folder read, with its subfolders when recursive.
+class FolderWalk {
+  public:
+    FolderWalk(fs::path top, bool recursive) : top_(std::move(top)), recursive_(recursive) {}
 
-template <typename Iterator>
-std::vector<InputFile> PicturesIn(const fs::path& folder) {
-    std::vector<InputFile> found;
-    std::error_code error;
-    // A subfolder that cannot be read is passed over; the rest still counts.
-    for (Iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
-         !error && it != end; it.increment(error)) {
-        if (!IsPictureFile(*it)) continue;
-        found.push_back({it->path().string(), it->path().lexically_relative(folder).string()});
+    // The folder's files and what to tell of it, each in the order of their paths.
+    std::vector<InputFile> Run(std::vector<PathNote>& notes) {
+        for (pending_.push_back(top_); !pending_.empty();) {
+            const fs::path folder = std::move(pending_.back());
+            pending_.pop_back();
+            Read(folder);
+        }
+        std::sort(found_.begin(), found_.end(),
+                  [](const InputFile& a, const InputFile& b) { return a.Path < b.Path; });
+        std::sort(notes_.begin(), notes_.end(),
+                  [](const PathNote& a, const PathNote& b) { return a.Text < b.Text; });
+        if (found_.empty() && !failed_) TellNoPictures();
+        notes.insert(notes.end(), notes_.begin(), notes_.end());
+        return std::move(found_);
     }
-    std::sort(found.begin(), found.end(),
-              [](const InputFile& a, const InputFile& b) { return a.Path < b.Path; });
-    return found;
-}
 
-std::vector<InputFile> FilesOfPath(const std::string& path, bool recursive) {
+  private:
+    void Read(const fs::path& folder) {
+        std::error_code error;
+        fs::directory_iterator it(folder, error), end;
+        for (; !error && it != end; it.increment(error)) Take(*it);
+        if (!error) return;
+        notes_.push_back({folder.string() + ": could not be read (" + error.message() + ")", true});
+        failed_ = true;
+    }
+
+    void Take(const fs::directory_entry& entry) {
+        std::error_code error;
+        const fs::file_status status = entry.symlink_status(error);
+        if (fs::is_symlink(status)) {
+            const bool wouldCount = HasPictureExtension(entry.path().string()) ||
+                                    (recursive_ && fs::is_directory(entry.path(), error));
+            if (wouldCount) {
+                notes_.push_back({entry.path().string() +
+                                  ": skipped: symbolic links in folders are not followed"});
+            }
+        } else if (fs::is_directory(status)) {
+            if (recursive_) pending_.push_back(entry.path());
+            hasSubfolders_ = true;
+        } else if (fs::is_regular_file(status) && HasPictureExtension(entry.path().string())) {
+            found_.push_back(
+                {entry.path().string(), entry.path().lexically_relative(top_).string()});
+        }
+    }
+
+    void TellNoPictures() {
+        const bool hint = hasSubfolders_ && !recursive_;
+        notes_.push_back({top_.string() + " holds no PNG, GIF or BMP files" +
+                          (hint ? "; its subfolders are read with -r" : "")});
+    }
+
+    const fs::path top_;
+    const bool recursive_;
+    std::vector<fs::path> pending_;
+    std::vector<InputFile> found_;
+    std::vector<PathNote> notes_;
+    bool hasSubfolders_ = false;
+    bool failed_ = false;
+};
+
+std::vector<InputFile> FilesOfPath(const std::string& path, bool recursive,
+                                   std::vector<PathNote>& notes) {
     std::error_code error;
     if (!fs::is_directory(path, error)) return {{path, FileNameOf(path)}};
-    if (recursive) return PicturesIn<fs::recursive_directory_iterator>(path);
-    return PicturesIn<fs::directory_iterator>(path);
+    return FolderWalk(path, recursive).Run(notes);
 }
 
 // The same file reached under two names counts once.
@@ -54,11 +99,13 @@ bool HasPictureExtension(const std::string& path) {
     return extension == "png" || extension == "gif" || extension == "bmp";
 }
 
-std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, bool recursive) {
+std::vector<InputFile> CollectInputFiles(const std::vector<std::string>& paths, bool recursive,
+                                         std::vector<PathNote>* notes) {
+    std::vector<PathNote> unheard;
     std::vector<InputFile> files;
     std::set<std::string> seen;
     for (const std::string& path : paths) {
-        for (InputFile& file : FilesOfPath(path, recursive)) {
+        for (InputFile& file : FilesOfPath(path, recursive, notes ? *notes : unheard)) {
             if (seen.insert(IdentityKey(file.Path)).second) files.push_back(std::move(file));
         }
     }

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/open/image_file.h"
+#include "app/batch/result_places.h"
+#include "app/rewrite/result_writer.h"
 #include "app/rewrite/rewrite_file.h"
-#include "platform/path.h"
 
 namespace tavlo {
 
@@ -13,28 +13,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where a file's result goes: beside it (or over it), or below the output
-// folder at the place the file had below the folder it was found in.
-std::string TargetPath(const InputFile& file, const FileSettings& settings,
-                       const std::string& extension) {
-    const std::string& base = settings.OutFolder.empty() ? file.Path : file.RelativePath;
-    const std::string name = extension.empty() ? base : ReplaceExtension(base, extension);
-    if (settings.OutFolder.empty()) return name;
-    return (fs::path(settings.OutFolder) / name).string();
+RewriteResult Rewrite(const InputFile& file, const FileSettings& settings) {
+    RewriteJob job;
+    job.Path = file.Path;
+    job.Target = ResultPath(file, settings);
+    if (!file.TargetTakenBy.empty()) {
+        RewriteResult taken = ResultOf(RewriteOutcome::TargetExists);
+        taken.Detail = file.TargetTakenBy;
+        taken.TargetPath = job.Target;
+        return taken;
+    }
+    job.Plan = SmallestFilesPlan(settings.Shrink);
+    job.DryRun = settings.DryRun;
+    job.UpdateTime = settings.UpdateTime;
+    return RewriteFile(job);
+}
+
+// The output folder gets the file as it is; a failure to copy it is the
+// file's outcome.
+void CopyIntoOutFolder(const InputFile& file, const FileSettings& settings, FileOutcome& outcome) {
+    const std::string copy = CopyPath(file, settings);
+    std::error_code error;
+    if (fs::equivalent(file.Path, copy, error)) return;
+    outcome.CopiedTo = copy;
+    if (settings.DryRun) return;
+    const RewriteResult copied = CopyAsItIs(file.Path, copy, settings.UpdateTime);
+    if (copied.Outcome == RewriteOutcome::Rewritten) return;
+    outcome.Rewrite = copied;
+    outcome.Rewrite.TargetPath = copy;
 }
 
 }  // namespace
 
 FileOutcome OptimizeFile(const InputFile& file, const FileSettings& settings) {
     const auto start = std::chrono::steady_clock::now();
-    const bool png = ImageFileKindOf(file.Path) == ImageFileKind::Png;
-    RewriteJob job;
-    job.Path = file.Path;
-    job.Target = TargetPath(file, settings, png ? "" : ".png");
-    job.Plan = SmallestFilesPlan(settings.Shrink);
-    job.DryRun = settings.DryRun;
-    job.UpdateTime = settings.UpdateTime;
-    FileOutcome outcome{RewriteFile(job)};
+    FileOutcome outcome{Rewrite(file, settings)};
+    if (outcome.Rewrite.Outcome == RewriteOutcome::AlreadySmallest && !settings.OutFolder.empty())
+        CopyIntoOutFolder(file, settings, outcome);
     outcome.Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return outcome;

@@ -109,6 +109,20 @@ ParsedCommandLine ImageCommand(const Grammar& grammar, std::ostream& err) {
     return {command, 0};
 }
 
+// CLI11 takes the words after a "--" of "--optimize" as paths only while no
+// path came before it; after one, it hands the "--" up to the program's own
+// level, which refuses what follows. A path there that starts like an option
+// is given instead as the relative path it is, which CLI11 takes anywhere.
+std::vector<std::string> PathsAfterTheMark(const std::vector<std::string>& arguments) {
+    const auto mark = std::find(arguments.begin(), arguments.end(), "--");
+    if (arguments.empty() || arguments[0] != "--optimize" || mark == arguments.end())
+        return arguments;
+    std::vector<std::string> words(arguments.begin(), mark);
+    for (auto path = mark + 1; path != arguments.end(); ++path)
+        words.push_back(path->starts_with("-") ? "./" + *path : *path);
+    return words;
+}
+
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string joined = names[0];
     for (size_t i = 1; i < names.size(); ++i) {
@@ -123,7 +137,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
                                    std::ostream& err) {
     Grammar grammar;
     // CLI11 takes the arguments last first.
-    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    const std::vector<std::string> words = PathsAfterTheMark(arguments);
+    std::vector<std::string> reversed(words.rbegin(), words.rend());
     try {
         grammar.App.parse(reversed);
     } catch (const CLI::Success& answer) {

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "app/rewrite/encoded_file.h"
+#include "app/rewrite/source_file.h"
 #include "platform/file_replace.h"
 
 namespace tavlo {
@@ -21,9 +24,7 @@ bool SameTimesAs(const std::string& source, const std::string& target) {
     return ::utimensat(AT_FDCWD, target.c_str(), times, 0) == 0;
 }
 
-}  // namespace
-
-RewriteResult WriteResult(const WriteRequest& request, const EncodedFile& file) {
+RewriteResult Write(const WriteRequest& request, const std::function<void(Stream&)>& content) {
     std::error_code error;
     const fs::path folder = fs::path(request.Target).parent_path();
     if (!folder.empty()) fs::create_directories(folder, error);
@@ -37,15 +38,17 @@ RewriteResult WriteResult(const WriteRequest& request, const EncodedFile& file) 
     options.Original = request.Original;
     options.KeepTimes = inPlace && !request.UpdateTime;
     if (request.MustBeNew) options.Rename = RenameWithoutReplacing;
-    const ReplaceOutcome replaced = TryReplaceFile(
-        request.Target, [&](Stream& out) { file.WriteTo(out); }, options);
+    const ReplaceOutcome replaced = TryReplaceFile(request.Target, content, options);
+    const int reason = errno;
     if (replaced != ReplaceOutcome::Replaced && request.MustBeNew &&
-        fs::exists(request.Target, error)) {
+        fs::exists(fs::symlink_status(request.Target, error))) {
         return ResultOf(RewriteOutcome::TargetExists);
     }
     if (replaced != ReplaceOutcome::Replaced) {
         RewriteResult result = ResultOf(RewriteOutcome::NotReplaced);
         result.Replace = replaced;
+        if (replaced == ReplaceOutcome::WriteFailed && reason != 0)
+            result.Detail = std::strerror(reason);
         return result;
     }
     // A new file has no times of its own to keep; it takes the original's.
@@ -53,6 +56,26 @@ RewriteResult WriteResult(const WriteRequest& request, const EncodedFile& file) 
         return ResultOf(RewriteOutcome::TimesNotKept);
     }
     return ResultOf(RewriteOutcome::Rewritten);
+}
+
+}  // namespace
+
+RewriteResult WriteResult(const WriteRequest& request, const EncodedFile& file) {
+    return Write(request, [&](Stream& out) { file.WriteTo(out); });
+}
+
+RewriteResult CopyAsItIs(const std::string& source, const std::string& target, bool updateTime) {
+    std::string failure;
+    const std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(source, failure);
+    if (!bytes) {
+        RewriteResult result = ResultOf(RewriteOutcome::Unreadable);
+        result.Detail = failure;
+        return result;
+    }
+    RewriteResult result = Write({source, target, std::nullopt, true, updateTime},
+                                 [&](Stream& out) { out.Write(bytes->data(), bytes->size()); });
+    result.OriginalSize = result.NewSize = bytes->size();
+    return result;
 }
 
 }  // namespace tavlo

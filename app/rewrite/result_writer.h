@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "app/rewrite/rewrite_outcome.h"
 #include "platform/file_identity.h"
+#include "platform/stream.h"
 
 namespace tavlo {
 
@@ -24,5 +26,10 @@ struct WriteRequest {
 
 // Writes the file; Rewritten, or why it was not written.
 RewriteResult WriteResult(const WriteRequest& request, const EncodedFile& file);
+
+// Copies the file at source, byte for byte, to a new file at target, which
+// never takes the place of one that is there; it gets the source's times
+// unless updateTime. Rewritten, or why it was not copied.
+RewriteResult CopyAsItIs(const std::string& source, const std::string& target, bool updateTime);
 
 }  // namespace tavlo

@@ -111,15 +111,12 @@ RewriteResult RewritePng(const RewriteJob& job) {
         return *refused;
     }
     const bool inPlace = IsInPlace(job);
-    return Deliver(job,
-                   {job.Path, job.Target, inPlace ? identity : std::nullopt, false, job.UpdateTime},
-                   made, original->size());
+    return Deliver(
+        job, {job.Path, job.Target, inPlace ? identity : std::nullopt, !inPlace, job.UpdateTime},
+        made, original->size());
 }
 
 RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(job.Target, error)))
-        return ResultOf(RewriteOutcome::TargetExists);
     const SourcePicture source =
         kind == ImageFileKind::Gif ? ReadGifPicture(job.Path) : ReadBmpPicture(job.Path);
     if (!source.Picture) {
@@ -150,11 +147,18 @@ RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
                    *originalSize);
 }
 
+// A result that goes elsewhere is a new file: whatever is at its place
+// already, this run did not make, and it stays.
+bool TargetTaken(const RewriteJob& job) {
+    std::error_code error;
+    return !IsInPlace(job) && fs::exists(fs::symlink_status(job.Target, error));
+}
+
 RewriteResult Rewrite(const RewriteJob& job) {
-    if (const std::optional<RewriteOutcome> missing = MissingFile(job.Path))
-        return ResultOf(*missing);
+    if (std::optional<RewriteResult> missing = MissingFile(job.Path)) return *missing;
     if (job.PngNamesOnly && ExtensionOf(job.Path) != "png")
         return ResultOf(RewriteOutcome::NotPngByName);
+    if (TargetTaken(job)) return ResultOf(RewriteOutcome::TargetExists);
     const ImageFileKind kind = ImageFileKindOf(job.Path);
     if (kind == ImageFileKind::Png) return RewritePng(job);
     return ConvertToPng(job, kind);

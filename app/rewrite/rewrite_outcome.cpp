@@ -31,7 +31,7 @@ Words WordsFor(const RewriteResult& r, const std::string& path) {
         case RewriteOutcome::AlreadySmallest:
             return {path + " is already as small as Tavlo can make it" + kUnchanged, ""};
         case RewriteOutcome::NotFound: return {"File not found.", "no such file"};
-        case RewriteOutcome::NotAFile: return {"File not found.", "not a file"};
+        case RewriteOutcome::NotAFile: return {"File not found.", r.Detail};
         case RewriteOutcome::NotPngByName:
             return {"Automatic optimization works only for PNG images.", "not a PNG file"};
         // The automatic mode has always told a file it cannot read as one
@@ -39,12 +39,17 @@ Words WordsFor(const RewriteResult& r, const std::string& path) {
         case RewriteOutcome::Unreadable:
             return {"PNG Error: " + ErrorText(InvalidHeader) + ".",
                     "could not be read" + (r.Detail.empty() ? "" : " (" + r.Detail + ")")};
+        // Without even a PNG signature the file is some other kind of file,
+        // not a damaged picture.
         case RewriteOutcome::NotAPicture:
-            return {damaged, png ? "damaged (" + error + ")"
+            return {damaged, png ? "not a PNG, GIF or BMP file"
                                  : "not a " + r.Detail + " image that Tavlo can read"};
         case RewriteOutcome::Damaged:
             return {damaged, png ? "damaged (" + error + ")" : "damaged " + r.Detail + " file"};
-        case RewriteOutcome::TooLarge: return {damaged, "damaged (" + error + ")"};
+        case RewriteOutcome::TooLarge: {
+            const std::string tooLarge = "too large for the memory Tavlo may take";
+            return {path + " is " + tooLarge + kUnchanged, tooLarge};
+        }
         case RewriteOutcome::OutOfMemory:
             return {"There is not enough memory to optimize " + path + kUnchanged,
                     "not enough memory"};
@@ -55,10 +60,12 @@ Words WordsFor(const RewriteResult& r, const std::string& path) {
         case RewriteOutcome::NotReadBack:
             return {"The optimized image of " + path + " did not read back correctly" + kUnchanged,
                     "would change the picture"};
-        case RewriteOutcome::TargetExists: return {"", r.TargetPath + " already exists"};
+        case RewriteOutcome::TargetExists:
+            return {"", r.TargetPath +
+                            (r.Detail.empty() ? " already exists" : " is taken by " + r.Detail)};
         case RewriteOutcome::FolderNotMade: return {"", "could not create " + r.Detail};
         case RewriteOutcome::NotReplaced: {
-            const std::string text = ReplaceFailureText(r.Replace, r.TargetPath);
+            const std::string text = ReplaceFailureText(r.Replace, r.TargetPath, r.Detail);
             return {text, text};
         }
         case RewriteOutcome::TimesNotKept:

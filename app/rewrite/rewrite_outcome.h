@@ -24,7 +24,7 @@ enum class RewriteOutcome {
     OutOfMemory,         // the memory ran out on the way
     PictureWouldChange,  // the new file would not show exactly the same picture
     NotReadBack,         // the new file did not read back as a whole PNG file
-    TargetExists,        // the PNG file made from a GIF or BMP file is there already
+    TargetExists,        // the result's place is taken: by a file, or by another's result
     FolderNotMade,       // the output folder could not be made
     NotReplaced,         // the file could not be written or replaced
     TimesNotKept,        // the new file could not be given the original's times
@@ -40,7 +40,9 @@ struct RewriteResult {
     bool RefusedOnOpening = false;
     HeldLoss Loss = HeldLoss::Unknown;
     ReplaceOutcome Replace = ReplaceOutcome::Replaced;
-    // The system's own words, where it gave some.
+    // More of the reason, where there is more: the system's own words, the
+    // kind of a file that is no picture, the other file whose result takes
+    // the place of this one's.
     std::string Detail;
     uint64_t OriginalSize = 0;
     uint64_t NewSize = 0;

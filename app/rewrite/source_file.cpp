@@ -14,12 +14,14 @@ namespace tavlo {
 
 namespace fs = std::filesystem;
 
-std::optional<RewriteOutcome> MissingFile(const std::string& path) {
+std::optional<RewriteResult> MissingFile(const std::string& path) {
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    if (!fs::exists(status)) return RewriteOutcome::NotFound;
-    if (!fs::is_regular_file(status)) return RewriteOutcome::NotAFile;
-    return std::nullopt;
+    if (!fs::exists(status)) return ResultOf(RewriteOutcome::NotFound);
+    if (fs::is_regular_file(status)) return std::nullopt;
+    RewriteResult result = ResultOf(RewriteOutcome::NotAFile);
+    result.Detail = fs::is_directory(status) ? "is a folder" : "is not a regular file";
+    return result;
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& failure) {

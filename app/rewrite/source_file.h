@@ -10,8 +10,9 @@
 
 namespace tavlo {
 
-// NotFound or NotAFile when no file is at the path; nothing when one is.
-std::optional<RewriteOutcome> MissingFile(const std::string& path);
+// NotFound, or NotAFile with what is there instead ("is a folder"), when no
+// file is at the path; nothing when one is.
+std::optional<RewriteResult> MissingFile(const std::string& path);
 
 // The whole file, or nothing with the system's reason in failure.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& failure);

@@ -53,7 +53,25 @@ done <<'RUNS'
 1|@damaged.png -o
 2|--bogus
 2|--optimize --effort 9 @picture.png
+2|--optimize --strip 1 @picture.png
 RUNS
+
+# A picture whose name starts with "-" is a path after "--", wherever the
+# "--" stands among the paths.
+cp "$sample" "$work/-dash.png"
+status=0
+(cd "$work" && "$program" --optimize -n picture.png -- -dash.png >"$work/out" 2>"$work/err") ||
+  status=$?
+[ "$status" = 0 ] || fail "--optimize picture.png -- -dash.png: status $status: $(cat "$work/err")"
+
+# The output folder keeps what is there, even a file nobody may write.
+mkdir "$work/results"
+printf 'keep' >"$work/results/picture.png"
+chmod 0400 "$work/results/picture.png"
+run --optimize -o "$work/results" "$work/picture.png"
+[ "$status" = 1 ] || fail "-o over a file there: status $status, want 1"
+[ "$(cat "$work/results/picture.png")" = keep ] || fail "-o wrote over a file that was there"
+grep -q "results/picture.png already exists" <<<"$err" || fail "-o over a file there: have '$err'"
 
 # Usage errors end before any work: the file stays as it was.
 cp "$sample" "$work/kept.png"

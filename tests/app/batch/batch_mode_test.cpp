@@ -1,5 +1,8 @@
 #include "app/batch/batch_mode.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <regex>
 #include <sstream>
@@ -108,6 +111,136 @@ TEST_F(BatchModeTest, ProgressBarOnlyOnATerminalAndClearedBeforeEachLine) {
                         clear);
     Run({"-j", "1", folder_.string()}, false);
     EXPECT_EQ(err_.find('\r'), std::string::npos);
+}
+
+// The output folder holds only what this run wrote: two files with one
+// result place, a file already there (even one nobody may write), and the
+// results of an earlier run are never written over.
+TEST_F(BatchModeTest, OutFolderNeverOverwritesAFileThisRunDidNotWrite) {
+    const fs::path out = folder_ / "out";
+    WriteFile(folder_ / "d1/x.png", StoredPng());
+    WriteFile(folder_ / "d2/x.png", PngOf(Gradient(), 1));
+    WriteFile(folder_ / "d3/p.bmp", GradientBmp());
+    WriteFile(folder_ / "d3/p.png", StoredPng());
+    WriteFile(folder_ / "d4/kept.png", StoredPng());
+    const Bytes kept{'k', 'e', 'e', 'p'};
+    WriteFile(out / "kept.png", kept);
+    fs::permissions(out / "kept.png", fs::perms::owner_read);
+    const std::vector<std::string> arguments{"-o",
+                                             out.string(),
+                                             (folder_ / "d1").string(),
+                                             (folder_ / "d2").string(),
+                                             (folder_ / "d3").string(),
+                                             (folder_ / "d4").string()};
+    EXPECT_EQ(Run(arguments), 1);
+    const std::string x = (out / "x.png").string(), p = (out / "p.png").string();
+    EXPECT_EQ(err_, (folder_ / "d2/x.png").string() + ": not optimized: " + x + " is taken by " +
+                        (folder_ / "d1/x.png").string() + "\n" + (folder_ / "d3/p.png").string() +
+                        ": not optimized: " + p + " is taken by " +
+                        (folder_ / "d3/p.bmp").string() + "\n" +
+                        (folder_ / "d4/kept.png").string() +
+                        ": not optimized: " + (out / "kept.png").string() + " already exists\n");
+    EXPECT_NE(out_.find("5 files: 2 optimized, 0 already smallest, 3 failed; "), std::string::npos)
+        << out_;
+    EXPECT_LT(ReadFile(x).size(), StoredPng().size());
+    EXPECT_EQ(ReadFile(out / "kept.png"), kept);
+
+    // A second run finds its own earlier results and leaves them too.
+    const Bytes first = ReadFile(x);
+    EXPECT_EQ(Run({"-o", out.string(), (folder_ / "d1").string()}), 1);
+    EXPECT_EQ(err_,
+              (folder_ / "d1/x.png").string() + ": not optimized: " + x + " already exists\n");
+    EXPECT_EQ(ReadFile(x), first);
+}
+
+// Whatever Tavlo cannot make smaller still belongs in the output folder:
+// it is copied there as it is, and counted as what was written.
+TEST_F(BatchModeTest, OutFolderGetsTheFilesAlreadySmallestAsTheyAre) {
+    const fs::path out = folder_ / "out";
+    WriteFile(folder_ / "in/a.png", StoredPng());
+    WriteFile(folder_ / "in/tiny.gif", SmallGif(false));
+    EXPECT_EQ(Run({"-o", out.string(), (folder_ / "in").string()}), 0) << err_;
+    EXPECT_EQ(ReadFile(out / "tiny.gif"), SmallGif(false));
+    EXPECT_LT(ReadFile(out / "a.png").size(), StoredPng().size());
+    EXPECT_NE(out_.find(" bytes, already as small as Tavlo can make it, copied to " +
+                        (out / "tiny.gif").string() + ", "),
+              std::string::npos)
+        << out_;
+    EXPECT_NE(out_.find("2 files: 1 optimized, 1 already smallest, 0 failed; "), std::string::npos)
+        << out_;
+
+    // The copy never takes the place of a file either.
+    fs::remove(out / "a.png");
+    EXPECT_EQ(Run({"-o", out.string(), (folder_ / "in").string()}), 1);
+    EXPECT_EQ(err_, (folder_ / "in/tiny.gif").string() +
+                        ": already as small as Tavlo can make it, not copied: " +
+                        (out / "tiny.gif").string() + " already exists\n");
+}
+
+// Links inside a folder are not followed, as find does not: a picture
+// outside the tree stays as it is, and each link is told. A link named by
+// the user is followed.
+TEST_F(BatchModeTest, LinksInFoldersAreToldAndNotFollowed) {
+    const fs::path outside = folder_ / "outside.png", tree = folder_ / "tree";
+    WriteFile(outside, StoredPng());
+    WriteFile(tree / "a.png", StoredPng());
+    fs::create_symlink(outside, tree / "link.png");
+    fs::create_symlink(folder_ / "nowhere.png", tree / "dangling.png");
+    fs::create_symlink(tree / "loop.png", tree / "loop.png");
+    fs::create_directory_symlink(folder_, tree / "up");
+    EXPECT_EQ(Run({"-r", tree.string()}), 0) << err_;
+    EXPECT_EQ(ReadFile(outside), StoredPng());
+    const std::string skipped = ": skipped: symbolic links in folders are not followed\n";
+    EXPECT_EQ(err_, (tree / "dangling.png").string() + skipped + (tree / "link.png").string() +
+                        skipped + (tree / "loop.png").string() + skipped + (tree / "up").string() +
+                        skipped);
+    EXPECT_NE(out_.find("1 file: 1 optimized"), std::string::npos) << out_;
+
+    EXPECT_EQ(Run({(tree / "link.png").string()}), 0) << err_;
+    EXPECT_LT(ReadFile(outside).size(), StoredPng().size());
+    EXPECT_TRUE(fs::is_symlink(tree / "link.png"));
+}
+
+TEST_F(BatchModeTest, FolderWithoutPicturesSaysWhy) {
+    WriteFile(folder_ / "top/sub/a.png", StoredPng());
+    const std::string top = (folder_ / "top").string();
+    EXPECT_EQ(Run({top}), 0);
+    EXPECT_EQ(err_, top + " holds no PNG, GIF or BMP files; its subfolders are read with -r\n");
+    EXPECT_EQ(Run({"-r", top}), 0);
+    EXPECT_EQ(err_, "");
+}
+
+// Root reads every folder: the folder is read as nobody then.
+class AsOrdinaryUser {
+  public:
+    AsOrdinaryUser() : wasRoot_(::geteuid() == 0) {
+        if (wasRoot_) {
+            EXPECT_EQ(::seteuid(65534), 0);
+        }
+    }
+    ~AsOrdinaryUser() {
+        if (wasRoot_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+
+  private:
+    bool wasRoot_;
+};
+
+TEST_F(BatchModeTest, UnreadableFolderFailsTheBatch) {
+    const fs::path locked = folder_ / "locked";
+    WriteFile(locked / "a.png", StoredPng());
+    fs::permissions(locked, fs::perms::none);
+    fs::permissions(folder_, fs::perms::all);
+    int status = 0;
+    {
+        AsOrdinaryUser user;
+        status = Run({locked.string()});
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err_, locked.string() + ": could not be read (Permission denied)\n");
 }
 
 }  // namespace

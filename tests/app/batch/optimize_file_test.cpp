@@ -1,10 +1,14 @@
 #include "app/batch/optimize_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "app/batch/batch_test_files.h"
 #include "platform/memory_stream.h"
+#include "png/codec/crc.h"
 #include "png/codec/same_picture.h"
 
 namespace tavlo {
@@ -73,7 +77,11 @@ TEST_F(OptimizeFileTest, FailuresLeaveTheFileAsItWas) {
     };
     const Case cases[] = {
         {"damaged.png", DamagedPng(), RewriteOutcome::Damaged, "damaged (Invalid CRC)"},
-        {"text.png", {'h', 'i'}, RewriteOutcome::NotAPicture, "damaged ("},
+        {"text.png", {'h', 'i'}, RewriteOutcome::NotAPicture, "not a PNG, GIF or BMP file"},
+        {"photo.jpg",
+         {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0},
+         RewriteOutcome::NotAPicture,
+         "not a PNG, GIF or BMP file"},
         {"broken.gif",
          {'G', 'I', 'F', '8', '9', 'a', 2, 0},
          RewriteOutcome::NotAPicture,
@@ -190,6 +198,47 @@ TEST_F(OptimizeFileTest, NoPngIsMadeWhenItIsNotSmallerOrAlreadyExists) {
     EXPECT_EQ(Failure(exists), (folder_ / "photo.png").string() + " already exists");
     EXPECT_EQ(ReadFile(folder_ / "photo.png"), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(ReadFile(gif), SmallGif(true));
+}
+
+// The stored PNG with a header that declares a picture of side x side.
+Bytes WithSide(uint32_t side) {
+    Bytes bytes = StoredPng();
+    for (const size_t at : {16, 20}) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(side >> (24 - 8 * i));
+    }
+    const uint8_t name[4] = {'I', 'H', 'D', 'R'};
+    const uint32_t crc = ChunkCrc(name, bytes.data() + 16, 13);
+    for (int i = 0; i < 4; ++i) bytes[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+// A picture too large to take is no damaged file.
+TEST_F(OptimizeFileTest, TooLargeIsToldApartFromDamage) {
+    const fs::path path = folder_ / "huge.png";
+    WriteFile(path, WithSide(1000000));
+    const RewriteResult outcome = Optimize(path);
+    EXPECT_EQ(outcome.Outcome, RewriteOutcome::TooLarge);
+    EXPECT_EQ(Failure(outcome), "too large for the memory Tavlo may take");
+    EXPECT_EQ(ReadFile(path), WithSide(1000000));
+}
+
+// A write that fails tells the system's reason: here a file size limit.
+TEST_F(OptimizeFileTest, FailedWriteGivesTheSystemsReason) {
+    const fs::path path = folder_ / "picture.png";
+    WriteFile(path, StoredPng());
+    FileSettings settings;
+    settings.OutFolder = (folder_ / "out").string();
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{100, before.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const RewriteResult outcome = Optimize(path, settings);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(Failure(outcome), "Could not write " + (folder_ / "out/picture.png").string() +
+                                    " (File too large); the file was not changed.");
+    EXPECT_FALSE(fs::exists(folder_ / "out/picture.png"));
 }
 
 }  // namespace

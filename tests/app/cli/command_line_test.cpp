@@ -244,6 +244,27 @@ TEST(CommandLineTest, EachOptimizeOptionReachesItsField) {
     }
 }
 
+// A file whose name starts like an option is a path after "--", wherever
+// the "--" stands among the paths.
+TEST(CommandLineTest, OptimizePathsAfterTheMarkMayStartWithADash) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {{"--", "-dash.png"}, {"./-dash.png"}},
+        {{"a.png", "--", "-dash.png", "b.png"}, {"a.png", "./-dash.png", "b.png"}},
+        {{"-r", "a.png", "--", "--", "-r"}, {"a.png", "./--", "./-r"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"--optimize"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Parsed parsed = Parse(arguments);
+        ASSERT_TRUE(parsed.result.Command) << Shown(arguments) << "\n" << parsed.err;
+        EXPECT_EQ(parsed.result.Command->Batch.Paths, c.paths) << Shown(arguments);
+    }
+}
+
 TEST(CommandLineTest, BadOptimizeOptionsEndWithStatusTwoAndAMessage) {
     struct Case {
         std::vector<std::string> arguments;
@@ -255,8 +276,9 @@ TEST(CommandLineTest, BadOptimizeOptionsEndWithStatusTwoAndAMessage) {
         {{"-e", "0", "a.png"}, "--effort: Value 0 not in range 1 to 3" + more},
         {{"-e", "4", "a.png"}, "--effort: Value 4 not in range 1 to 3" + more},
         {{"--effort", "high", "a.png"}, "--effort: Value high not in range 1 to 3" + more},
-        {{"--strip", "most", "a.png"},
-         "--strip: Check most value in {all->1,none->2,safe->0} OR {1,2,0} FAILED" + more},
+        {{"--strip", "most", "a.png"}, "--strip: most not in {safe,all,none}" + more},
+        // The policies' numbers are no words of the command line.
+        {{"--strip", "1", "a.png"}, "--strip: 1 not in {safe,all,none}" + more},
         {{"-j", "0", "a.png"}, "--jobs: Value 0 not in range 1 to 1024" + more},
         {{"-j", "-2", "a.png"}, "--jobs: Value -2 not in range 1 to 1024" + more},
         {{"--jobs", "many", "a.png"}, "--jobs: Value many not in range 1 to 1024" + more},
@@ -286,9 +308,9 @@ TEST(CommandLineTest, OptimizeHelpListsItsOptionsWithStatusZero) {
                   0u)
             << parsed.out;
         for (const char* option :
-             {"--effort", "--zopfli", "--strip", "--keep-interlace", "--recursive", "--jobs",
-              "--out", "--dry-run", "--quiet", "--update-time"}) {
-            EXPECT_NE(parsed.out.find(option), std::string::npos) << option;
+             {"--effort", "--zopfli", "--strip TEXT:{safe,all,none}", "--keep-interlace",
+              "--recursive", "--jobs", "--out", "--dry-run", "--quiet", "--update-time"}) {
+            EXPECT_NE(parsed.out.find(option), std::string::npos) << option << "\n" << parsed.out;
         }
     }
 }

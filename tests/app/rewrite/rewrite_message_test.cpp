@@ -32,6 +32,15 @@ TEST(RewriteMessage, EachOutcomeHasItsWordsAndStatus) {
     RewriteResult hardLinked = Result(RewriteOutcome::NotReplaced);
     hardLinked.Replace = ReplaceOutcome::HardLinked;
     hardLinked.TargetPath = "a.png";
+    RewriteResult folder = Result(RewriteOutcome::NotAFile);
+    folder.Detail = "is a folder";
+    RewriteResult diskFull = Result(RewriteOutcome::NotReplaced);
+    diskFull.Replace = ReplaceOutcome::WriteFailed;
+    diskFull.TargetPath = "out/a.png";
+    diskFull.Detail = "No space left on device";
+    RewriteResult taken = Result(RewriteOutcome::TargetExists);
+    taken.TargetPath = "out/a.png";
+    taken.Detail = "d1/a.png";
     const Case cases[] = {
         {Result(RewriteOutcome::Rewritten), "", "", 0},
         {Result(RewriteOutcome::AlreadySmallest),
@@ -51,6 +60,17 @@ TEST(RewriteMessage, EachOutcomeHasItsWordsAndStatus) {
          "a.png cannot be optimized without changing its picture: Tavlo keeps only 8 of its 16 "
          "bits per sample; the file was not changed.",
          "would change the picture", 2},
+        // The report says what is wrong in a user's words, never "damaged"
+        // for what is no damage.
+        {folder, "File not found.", "is a folder", 1},
+        {Result(RewriteOutcome::NotAPicture, InvalidHeader), nullptr, "not a PNG, GIF or BMP file",
+         1},
+        {Result(RewriteOutcome::TooLarge, SizeExceedsRange),
+         "a.png is too large for the memory Tavlo may take; the file was not changed.",
+         "too large for the memory Tavlo may take", 1},
+        {diskFull, "Could not write out/a.png (No space left on device); the file was not changed.",
+         "Could not write out/a.png (No space left on device); the file was not changed.", 1},
+        {taken, nullptr, "out/a.png is taken by d1/a.png", 1},
         {hardLinked,
          "The file a.png has other hard links, which would keep the old content; it was not "
          "changed.",
