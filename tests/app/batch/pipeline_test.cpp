@@ -214,13 +214,18 @@ TEST_F(PipelineTest, AFileChangedSinceItsRecordIsWorkedOnAgain) {
     EXPECT_EQ(objects[1]["outcome"], "failed");
 }
 
-TEST_F(PipelineTest, NoRecordWithoutAFileLeftSmallest) {
+TEST_F(PipelineTest, NoRecordWithoutAFileLeftSmallestOrInADryRun) {
     if (!RecordsKept()) GTEST_SKIP() << "no extended attributes here";
     WriteFile(folder_ / "in/a.png", StoredPng());
     WriteFile(folder_ / "in/broken.png", DamagedPng());
     WriteFile(folder_ / "in/photo.bmp", GradientBmp());
     EXPECT_EQ(Run({"-n", Path("in")}), 1);
     EXPECT_EQ(Run({"-o", Path("out"), Path("in")}), 1);
+    // The results in the output folder are already as small as they get;
+    // neither a dry run nor a check writes that down.
+    EXPECT_EQ(Run({"-n", Path("out/a.png")}), 0);
+    EXPECT_NE(out_.find("already as small as Tavlo can make it"), std::string::npos) << out_;
+    EXPECT_EQ(Run({"--check", Path("out/a.png")}), 0);
     for (const char* name : {"in/a.png", "in/broken.png", "in/photo.bmp", "out/a.png"}) {
         EXPECT_FALSE(RecordOf(name)) << name;
     }
