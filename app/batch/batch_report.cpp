@@ -96,7 +96,7 @@ void BatchReport::Finish(double seconds) {
     ClearProgress();
     if (settings_.Quiet) return;
     if (settings_.Check) return PrintCheckSummary(seconds);
-    const size_t files = optimized_ + alreadySmallest_ + failed_ + skipped_;
+    const size_t files = Counted().Files();
     out_ << Plural(files, "file") << ": " << optimized_ << " optimized, " << alreadySmallest_
          << " already smallest, " << failed_ << " failed" << SkippedClause() << "; "
          << Sizes(sizeBefore_, sizeAfter_) << " in " << Seconds(seconds) << "\n"
@@ -104,7 +104,7 @@ void BatchReport::Finish(double seconds) {
 }
 
 void BatchReport::PrintCheckSummary(double seconds) {
-    const size_t files = optimized_ + alreadySmallest_ + failed_ + skipped_;
+    const size_t files = Counted().Files();
     out_ << Plural(files, "file") << " checked: " << optimized_ << " could be made smaller by "
          << sizeBefore_ - sizeAfter_ << " bytes (" << Change(sizeBefore_, sizeAfter_) << "), "
          << alreadySmallest_ << " already smallest, " << failed_ << " failed" << SkippedClause()
@@ -120,7 +120,7 @@ std::string BatchReport::SkippedClause() const {
 }
 
 void BatchReport::DrawProgress() {
-    const size_t done = optimized_ + alreadySmallest_ + failed_ + skipped_;
+    const size_t done = Counted().Files();
     const size_t total = settings_.FileCount;
     const size_t filled = total == 0 ? kBarWidth : done * kBarWidth / total;
     err_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '-') << "] "

@@ -34,6 +34,8 @@ class BatchReport {
         size_t Failed = 0;
         uint64_t SizeBefore = 0;
         uint64_t SizeAfter = 0;
+
+        size_t Files() const { return Optimized + AlreadySmallest + Skipped + Failed; }
     };
 
     BatchReport(std::ostream& out, std::ostream& err, const Settings& settings);
