@@ -28,14 +28,15 @@ all_smaller() {
   done
 }
 
-# Every line a JSON object, one per name of the folder and a summary last.
+# Every line a JSON object: one per name, after the prefix given, and
+# summaries.
 check_json() {
   python3 - "$1" "$2" "${names[@]}" <<'PYTHON' || fail "JSON lines: $(cat "$1")"
 import json, sys
-lines, folder, names = sys.argv[1], sys.argv[2], sys.argv[3:]
+lines, prefix, names = sys.argv[1], sys.argv[2], sys.argv[3:]
 objects = [json.loads(line) for line in open(lines, encoding="utf-8")]
 files = {o["path"]: o for o in objects if o["type"] == "file"}
-assert sorted(files) == sorted(folder + "/" + n for n in names), files
+assert sorted(files) == sorted(prefix + n for n in names), files
 assert all(o["outcome"] == "optimized" and o["written"] for o in files.values()), files
 summaries = [o for o in objects if o["type"] == "summary"]
 assert sum(s["optimized"] for s in summaries) == len(names), summaries
@@ -47,7 +48,7 @@ find "$work/find" -name '*.png' -print0 |
   "$program" --optimize --json -0 --files-from - >"$work/find.json" 2>"$work/find.err" ||
   fail "find -print0 | tavlo --optimize -0 --files-from -: $(cat "$work/find.err")"
 all_smaller "$work/find"
-check_json "$work/find.json" "$work/find"
+check_json "$work/find.json" "$work/find/"
 
 # The files optimised by the run before: a second run passes over them, a
 # check finds nothing to do; a fresh copy makes the check fail.
@@ -63,14 +64,15 @@ grep -q "^5 files checked: 1 could be made smaller by [0-9]* bytes" <<<"$out" ||
   fail "--check summary: $out"
 cmp -s "$sample" "$work/find/fresh.png" || fail "--check changed a file"
 
+# Names relative to the folder, one of them starting with "-".
 if command -v parallel >/dev/null; then
   fresh_folder "$work/parallel"
-  find "$work/parallel" -name '*.png' -print0 |
-    parallel --will-cite -0 -X -j 2 "$program" --optimize -j 1 --json -- \
-      >"$work/parallel.json" 2>"$work/parallel.err" ||
+  (cd "$work/parallel" && find . -name '*.png' -printf '%P\0' |
+    parallel --will-cite -0 -X -j 2 "$program" --optimize -j 1 --json --) \
+    >"$work/parallel.json" 2>"$work/parallel.err" ||
     fail "parallel ... tavlo --optimize: $(cat "$work/parallel.err")"
   all_smaller "$work/parallel"
-  check_json "$work/parallel.json" "$work/parallel"
+  check_json "$work/parallel.json" ""
 else
   echo "SKIP: GNU parallel is not installed" >&2
   skipped=1
