@@ -22,8 +22,9 @@ struct DoneRecord {
     timespec ModificationTime{};
     // Writing the record moves the file's change time itself, so the record
     // holds the span that change time falls in: from the change time before
-    // the record to a moment just after it. Any later change, even one that
-    // keeps the size and sets the modification time back, lands after it.
+    // the record to a moment just after it. A change after that moment, even
+    // one that keeps the size and sets the modification time back, lands
+    // after the span; only one within it (a tenth of a second) could hide.
     timespec ChangeFrom{};
     timespec ChangeUntil{};
 };
