@@ -19,7 +19,7 @@ extern const char* const kDoneRecordAttribute;
 // The time after the start of a record's write within which the change it
 // makes to the file's change time must fall. A later change of the file,
 // of any kind, makes the record cover it no longer.
-inline constexpr std::chrono::milliseconds kRecordWriteTime{100};
+inline constexpr std::chrono::milliseconds kRecordWriteTime{20};
 
 // The work earlier runs have done: a PNG file they left as small as settings
 // at least as strong as this run's can make it is passed over, and each PNG

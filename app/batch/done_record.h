@@ -24,7 +24,7 @@ struct DoneRecord {
     // holds the span that change time falls in: from the change time before
     // the record to a moment just after it. A change after that moment, even
     // one that keeps the size and sets the modification time back, lands
-    // after the span; only one within it (a tenth of a second) could hide.
+    // after the span; only one within it (a few hundredths of a second) could hide.
     timespec ChangeFrom{};
     timespec ChangeUntil{};
 };
