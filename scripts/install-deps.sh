@@ -5,12 +5,13 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  zlib1g-dev libdeflate-dev libzopfli-dev libcli11-dev
+  zlib1g-dev libdeflate-dev libzopfli-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   clang-14 libclang-rt-14-dev clang-format-14
   fonts-wine
   desktop-file-utils man-db dpkg-dev
+  parallel pre-commit
   xvfb x11-utils
 )
 packages+=("$@")

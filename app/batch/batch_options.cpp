@@ -18,6 +18,26 @@ MetadataPolicy PolicyNamed(const std::string& word) {
     return MetadataPolicy::Safe;
 }
 
+// What lets the mode stand in a pipeline or a check: a list of files from
+// another program, answers a program reads, work that earlier runs did.
+void AddPipelineOptions(CLI::App& app, BatchOptions& options, CLI::Option* paths) {
+    app.add_flag("--check", options.Check,
+                 "do all the work and write nothing; status 1 when any file could be made "
+                 "smaller");
+    app.add_flag("--json", options.Json,
+                 "one JSON object per file and a summary on standard output, the report on "
+                 "standard error");
+    CLI::Option* list = app.add_option("--files-from", options.FilesFrom,
+                                       "take the paths listed in FILE, one a line (- for "
+                                       "standard input)")
+                            ->type_name("FILE")
+                            // The paths may all come from the list, which may be empty.
+                            ->each([paths](const std::string&) { paths->required(false); });
+    app.add_flag("-0,--null", options.NulSeparated, "the list's names end with a NUL character")
+        ->needs(list);
+    app.add_flag("--force", options.Force, "work on files that an earlier run left as small");
+}
+
 void AddOptions(CLI::App& app, BatchOptions& options) {
     ShrinkOptions& shrink = options.File.Shrink;
     app.add_option("-e,--effort", shrink.Effort, "1 is quick, 2 the balance, 3 tries everything")
@@ -44,7 +64,10 @@ void AddOptions(CLI::App& app, BatchOptions& options) {
     app.add_flag("-q,--quiet", options.Quiet, "report only the files that failed");
     app.add_flag("--update-time", options.File.UpdateTime,
                  "a written file gets the current time instead of the original's");
-    app.add_option("PATH", options.Paths, "PNG, GIF or BMP files, or folders of them")->required();
+    CLI::Option* paths =
+        app.add_option("PATH", options.Paths, "PNG, GIF or BMP files, or folders of them")
+            ->required();
+    AddPipelineOptions(app, options, paths);
 }
 
 }  // namespace

@@ -30,6 +30,18 @@ struct BatchOptions {
     bool Recursive = false;
     unsigned Jobs = 1;
     bool Quiet = false;
+    // Everything is done and nothing written, and the status is 1 when any
+    // file could be made smaller.
+    bool Check = false;
+    // One JSON object per file and a summary on standard output; the
+    // report's lines go to standard error.
+    bool Json = false;
+    // A file that lists further paths, "-" for standard input; empty for none.
+    std::string FilesFrom;
+    // The list's names end with a NUL character instead of a new line.
+    bool NulSeparated = false;
+    // Every file is worked on again, whatever an earlier run recorded on it.
+    bool Force = false;
 };
 
 // The command "--optimize" of the program's command line, with the options

@@ -67,6 +67,17 @@ void BatchReport::AddNote(const PathNote& note) {
     if (ShowsProgress()) DrawProgress();
 }
 
+void BatchReport::AddSkipped(const InputFile&, uint64_t size) {
+    ++skipped_;
+    sizeBefore_ += size;
+    sizeAfter_ += size;
+    if (ShowsProgress()) DrawProgress();
+}
+
+BatchReport::Totals BatchReport::Counted() const {
+    return {optimized_, alreadySmallest_, skipped_, failed_, sizeBefore_, sizeAfter_};
+}
+
 void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome) {
     const std::string name = file.Path + ": ";
     const RewriteResult& result = outcome.Rewrite;
@@ -98,15 +109,32 @@ void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome)
 void BatchReport::Finish(double seconds) {
     ClearProgress();
     if (settings_.Quiet) return;
-    const size_t files = optimized_ + alreadySmallest_ + failed_;
+    if (settings_.Check) return PrintCheckSummary(seconds);
+    const size_t files = Counted().Files();
     out_ << Plural(files, "file") << ": " << optimized_ << " optimized, " << alreadySmallest_
-         << " already smallest, " << failed_ << " failed; " << Sizes(sizeBefore_, sizeAfter_)
-         << " in " << Seconds(seconds) << "\n"
+         << " already smallest, " << failed_ << " failed" << SkippedClause() << "; "
+         << Sizes(sizeBefore_, sizeAfter_) << " in " << Seconds(seconds) << "\n"
          << std::flush;
 }
 
+void BatchReport::PrintCheckSummary(double seconds) {
+    const size_t files = Counted().Files();
+    out_ << Plural(files, "file") << " checked: " << optimized_ << " could be made smaller by "
+         << sizeBefore_ - sizeAfter_ << " bytes (" << Change(sizeBefore_, sizeAfter_) << "), "
+         << alreadySmallest_ << " already smallest, " << failed_ << " failed" << SkippedClause()
+         << "; " << Seconds(seconds) << "\n"
+         << std::flush;
+}
+
+// Said only when there are such files, so that a run without records reads
+// as it always has.
+std::string BatchReport::SkippedClause() const {
+    if (skipped_ == 0) return "";
+    return ", " + std::to_string(skipped_) + " skipped, already optimised";
+}
+
 void BatchReport::DrawProgress() {
-    const size_t done = optimized_ + alreadySmallest_ + failed_;
+    const size_t done = Counted().Files();
     const size_t total = settings_.FileCount;
     const size_t filled = total == 0 ? kBarWidth : done * kBarWidth / total;
     err_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '-') << "] "

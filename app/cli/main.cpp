@@ -93,7 +93,7 @@ int main(int argc, char* argv[]) {
     if (!command.IgnoredPaths.empty()) std::cerr << tavlo::IgnoredPathsNote(command) << "\n";
     switch (command.Mode) {
         case tavlo::RunMode::Batch:
-            return tavlo::RunBatchMode(command.Batch, std::cout, std::cerr,
+            return tavlo::RunBatchMode(command.Batch, std::cin, std::cout, std::cerr,
                                        ::isatty(STDERR_FILENO));
         case tavlo::RunMode::Automatic: return RunAutoMode(argv[0], command.ImagePath);
         case tavlo::RunMode::ManyFiles:

@@ -58,6 +58,12 @@ else
   fail "$entry is missing"
 fi
 
+# The file managers' "Make smaller with Tavlo".
+service_menu=$prefix/share/kio/servicemenus/tavlo.desktop
+[ -f "$service_menu" ] || fail "$service_menu is missing"
+nautilus_script="$prefix/share/tavlo/nautilus-scripts/Make smaller with Tavlo"
+[ -x "$nautilus_script" ] || fail "$nautilus_script is missing or not executable"
+
 for size in $sizes; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/tavlo.png
   if [ ! -f "$icon" ]; then

@@ -30,10 +30,14 @@ grep -qw fonts-wine <<<"$(field Recommends)" || fail "Recommends lacks fonts-win
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for want in ./usr/bin/tavlo ./usr/share/applications/tavlo.desktop \
-  ./usr/share/icons/hicolor/48x48/apps/tavlo.png ./usr/share/man/man1/tavlo.1.gz; do
+  ./usr/share/icons/hicolor/48x48/apps/tavlo.png ./usr/share/man/man1/tavlo.1.gz \
+  ./usr/share/kio/servicemenus/tavlo.desktop; do
   grep -qxF "$want" <<<"$files" || fail "the package lacks $want"
 done
 grep -q '^\./usr/lib/.*tavlo/tavlo-window\.so$' <<<"$files" || fail "the package lacks the window library"
+# A name with spaces spreads over several of the listing's columns.
+dpkg-deb -c "$deb" | grep -q '^-rwxr-xr-x .* \./usr/share/tavlo/nautilus-scripts/Make smaller with Tavlo$' ||
+  fail "the package lacks the Nautilus script, or it is not executable"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "$(basename "$deb"): Depends: $depends"

@@ -35,8 +35,9 @@ class BatchModeTest : public ScratchFolderTest {
         BatchOptions options;
         std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
         NewBatchCommand(options)->parse(reversed);
+        std::istringstream in;
         std::ostringstream out, err;
-        const int status = RunBatchMode(options, out, err, terminal);
+        const int status = RunBatchMode(options, in, out, err, terminal);
         out_ = out.str();
         err_ = err.str();
         return status;
