@@ -56,6 +56,11 @@ Words WordsFor(const RewriteResult& r, const std::string& path) {
             return {"The optimized image of " + path + " did not read back correctly" + kUnchanged,
                     "would change the picture"};
         case RewriteOutcome::TargetExists: return {"", r.TargetPath + " already exists"};
+        case RewriteOutcome::AnimatedGif: {
+            const std::string text =
+                path + " is an animated GIF; Tavlo cannot yet keep its animation in a PNG file";
+            return {text + kUnchanged, text};
+        }
         case RewriteOutcome::FolderNotMade: return {"", "could not create " + r.Detail};
         case RewriteOutcome::NotReplaced: {
             const std::string text = ReplaceFailureText(r.Replace, r.TargetPath);
