@@ -85,9 +85,10 @@ CanvasSize CanvasSizeOf(const GifImage& gif) {
 bool WithinLimits(const GifImage& gif, CanvasSize size, uint64_t framesKept) {
     const uint64_t limit = MaxPictureBytes();
     if (!BitmapSizeAllowed(size.Width, size.Height, 32)) return false;
-    const uint64_t canvasBytes = uint64_t(size.Width) * size.Height * kRgbaBytes;
-    if (framesKept + 2 > limit / canvasBytes) return false;
-    uint64_t total = (framesKept + 2) * canvasBytes;
+    const uint64_t frameBytes =
+        uint64_t(size.Width) * size.Height * kRgbaBytes + sizeof(AnimationFrame);
+    if (framesKept + 2 > limit / frameBytes) return false;
+    uint64_t total = (framesKept + 2) * frameBytes;
     for (const auto& frame : gif.Frames) {
         total += uint64_t(frame->Width) * uint64_t(frame->Height);
         if (total > limit) return false;
