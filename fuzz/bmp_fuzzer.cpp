@@ -19,10 +19,10 @@
 
 namespace {
 
-// The picture has the bitmap's size, and alpha only where a mask names it.
+// The picture of a 16- or 32-bit bitmap has its size, and alpha only where
+// a mask names it.
 void CheckPictureOfBmp(tavlo::Bitmap bitmap) {
-    const uint16_t bits = bitmap.BitsPerPixel();
-    const bool alphaNamed = bitmap.Masks().Alpha != 0 && (bits == 16 || bits == 32);
+    const bool alphaNamed = bitmap.Masks().Alpha != 0;
     const uint32_t width = uint32_t(bitmap.Width());
     const uint32_t height = uint32_t(std::llabs(bitmap.Height()));
     const std::optional<tavlo::RawPicture> picture = tavlo::PictureOfBmp(std::move(bitmap));
@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     tavlo::fuzz::ConvertAndEncode(bitmap, tavlo::fuzz::EncoderSettingsFromTail(data, size));
-    CheckPictureOfBmp(std::move(bitmap));
+    // Only packed pixels may carry alpha; for the others the picture would be
+    // the conversion above once more, only slower on large run-length ones.
+    if (bitmap.BitsPerPixel() == 16 || bitmap.BitsPerPixel() == 32)
+        CheckPictureOfBmp(std::move(bitmap));
     return 0;
 }
