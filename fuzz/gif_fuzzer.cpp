@@ -2,12 +2,14 @@
 // bitmap is made as the application asks for it and converted to a PNG
 // image, saved at the settings of the input's last bytes; the later frames
 // are decoded too, since their data takes the same road when a caller asks
-// for them.
+// for them. The images are also composed on the logical screen, as the
+// smallest-files mode does, both as an animation and as a still.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/rewrite/gif_animation.h"
 #include "fuzz/bitmap_conversion.h"
 #include "fuzz/encoder_settings.h"
 #include "fuzz/fuzz_support.h"
@@ -21,6 +23,43 @@ namespace {
 // time, not new paths: the first frame already takes every road.
 constexpr int32_t kFramesDecoded = 4;
 constexpr int64_t kLargestLaterFrame = 256 * 256;
+
+// Composing keeps a copy of the screen per frame; past these it only takes
+// more memory and time, not new paths.
+constexpr int32_t kLargestComposedSide = 256;
+constexpr int32_t kMostFramesComposed = 16;
+
+bool WorthComposing(const tavlo::GifImage& gif) {
+    if (gif.Frames.empty() || gif.FrameCount() > kMostFramesComposed) return false;
+    const tavlo::GifFrame& first = *gif.Frames.front();
+    for (int32_t side :
+         {gif.ScreenWidth, gif.ScreenHeight, first.Left + first.Width, first.Top + first.Height})
+        if (side > kLargestComposedSide) return false;
+    for (const auto& frame : gif.Frames)
+        if (int64_t(frame->Width) * frame->Height > kLargestLaterFrame) return false;
+    return true;
+}
+
+// Every frame is the whole screen in 8-bit RGBA, and the still is the last.
+void CheckComposition(tavlo::GifImage& gif) {
+    const tavlo::ComposedGif composed = tavlo::ComposeGifAnimation(gif);
+    const tavlo::SourcePicture still = tavlo::ComposeGifStill(gif);
+    if (bool(composed.Animation) != bool(still.Picture))
+        tavlo::fuzz::Fail("the animation and the still disagree on whether there is a picture");
+    if (!composed.Animation) return;
+    const tavlo::Animation& animation = *composed.Animation;
+    if (animation.Frames.size() != gif.Frames.size())
+        tavlo::fuzz::Fail("%zu images gave %zu frames", gif.Frames.size(), animation.Frames.size());
+    for (const tavlo::AnimationFrame& frame : animation.Frames) {
+        const tavlo::RawFormat& format = frame.Picture.Format;
+        if (format.Width != animation.Width || format.Height != animation.Height ||
+            format.BitDepth != 8 || format.ColourType != 6 ||
+            frame.Picture.Rows.size() != size_t(format.Width) * format.Height * 4)
+            tavlo::fuzz::Fail("a frame is not the whole screen in 8-bit RGBA");
+    }
+    if (still.Picture->Rows != animation.Frames.back().Picture.Rows)
+        tavlo::fuzz::Fail("the still is not the animation's last frame");
+}
 
 void CheckFrameBitmap(const tavlo::GifFrame& frame, const tavlo::Bitmap& bitmap) {
     if (bitmap.BitsPerPixel() != 24 || bitmap.Width() != frame.Width ||
@@ -50,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (int64_t(frame->Width) * frame->Height > kLargestLaterFrame) continue;
         if (const tavlo::Bitmap* later = frame->FrameBitmap()) CheckFrameBitmap(*frame, *later);
     }
+    if (WorthComposing(gif)) CheckComposition(gif);
     return 0;
 }

@@ -15,15 +15,21 @@ constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr uint8_t kCommentLabel = 0xFE;
 constexpr uint16_t kMostLoops = 30000;
 
+// How a sub-block is kept: comments and plain text are text and end at a
+// zero byte; an application's data is binary (a loop count of 0 is two zero
+// bytes) and is kept whole.
+enum class SubBlockData { Text, Binary };
+
 // Reads sub-blocks up to the zero-length terminator or the end of the stream;
-// items, when given, receives each non-empty one as text.
-void ReadSubBlocks(Stream& stream, std::vector<std::string>* items) {
+// items, when given, receives each non-empty one.
+void ReadSubBlocks(Stream& stream, std::vector<std::string>* items, SubBlockData data) {
     std::array<char, 255> block{};
     while (!AtEnd(stream)) {
         const uint8_t length = ReadByte(stream);
         if (length == 0) return;
         const size_t got = stream.Read(block.data(), length);
-        if (items) items->emplace_back(block.data(), strnlen(block.data(), got));
+        const size_t kept = data == SubBlockData::Text ? strnlen(block.data(), got) : got;
+        if (items) items->emplace_back(block.data(), kept);
     }
 }
 
@@ -46,11 +52,13 @@ std::optional<GifExtension> ReadExtension(Stream& stream, uint8_t label) {
             fixedBytes = 12;
             break;
         case kCommentLabel: extension.Kind = CommentExtension; break;
-        default: ReadSubBlocks(stream, nullptr); return std::nullopt;
+        default: ReadSubBlocks(stream, nullptr, SubBlockData::Binary); return std::nullopt;
     }
     stream.Read(extension.Fixed.data(), fixedBytes);
     if (extension.Kind != GraphicControlExtension) {
-        ReadSubBlocks(stream, &extension.SubBlocks);
+        ReadSubBlocks(
+            stream, &extension.SubBlocks,
+            extension.Kind == ApplicationExtension ? SubBlockData::Binary : SubBlockData::Text);
         // Extensions wait for their image and stay with it; spare room left
         // by the vector's growth would double what each sub-block costs.
         extension.SubBlocks.shrink_to_fit();

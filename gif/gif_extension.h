@@ -20,7 +20,8 @@ enum GifExtensionKind : uint8_t {
 // One extension block of a GIF file.
 struct GifExtension {
     uint8_t Kind = GraphicControlExtension;
-    // One text per non-empty data sub-block, cut at its first zero byte.
+    // One item per non-empty data sub-block: for comments and plain text
+    // its text, cut at its first zero byte; for an application its bytes.
     std::vector<std::string> SubBlocks;
     // What followed the label: block size and the block's fixed fields.
     std::array<uint8_t, 13> Fixed{};

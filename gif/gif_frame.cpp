@@ -86,10 +86,11 @@ void GifFrame::CopyDataBlocks(Stream& stream) {
 // keeps the longest one asked for.
 void GifFrame::ApplyGraphicControls() {
     Delay = 0;
+    DelayHundredths = 0;
     for (const GifExtension& extension : Extensions) {
         if (extension.Kind != GraphicControlExtension) continue;
         const uint8_t flags = extension.Fixed[1];
-        const uint32_t delay = Little16(&extension.Fixed[2]) * 10u;
+        const uint16_t hundredths = Little16(&extension.Fixed[2]);
         const int32_t index = extension.Fixed[4];
         if ((flags & kTransparentFlag) == 0) {
             TransparentColor = ColorNone;
@@ -98,7 +99,8 @@ void GifFrame::ApplyGraphicControls() {
             TransparentColor = Palette().Color(index);
             Transparent = true;
         }
-        Delay = uint16_t(std::max<uint32_t>(Delay, delay));
+        DelayHundredths = std::max(DelayHundredths, hundredths);
+        Delay = uint16_t(std::max<uint32_t>(Delay, hundredths * 10u));
         Disposal = uint8_t((flags & 0x1C) >> 2);
     }
 }

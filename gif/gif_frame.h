@@ -54,6 +54,8 @@ class GifFrame {
     bool Damaged = false;
     uint32_t TransparentColor = ColorNone;
     uint16_t Delay = 0;  // milliseconds
+    // The same delay as the file gives it, in hundredths of a second.
+    uint16_t DelayHundredths = 0;
     bool LocalPalette = false;
     bool Transparent = false;
     int32_t TransparentIndex = -1;

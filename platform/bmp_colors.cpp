@@ -45,12 +45,22 @@ void IndexedRowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel
     }
 }
 
+uint32_t PackedPixel(const uint8_t* source, int bytesPerPixel) {
+    uint32_t pixel = 0;
+    for (int i = bytesPerPixel - 1; i >= 0; --i) pixel = pixel << 8 | source[i];
+    return pixel;
+}
+
+bool OneRun(uint32_t mask) {
+    const uint32_t run = mask >> (mask ? std::countr_zero(mask) : 0);
+    return (run & (run + 1)) == 0;
+}
+
 void PackedRowToBgr(const uint8_t* source, int32_t width, int bytesPerPixel,
                     const ColorMasks& masks, uint8_t* target) {
     const Channel red(masks.Red), green(masks.Green), blue(masks.Blue);
     for (int32_t x = 0; x < width; ++x, source += bytesPerPixel) {
-        uint32_t pixel = 0;
-        for (int i = bytesPerPixel - 1; i >= 0; --i) pixel = pixel << 8 | source[i];
+        const uint32_t pixel = PackedPixel(source, bytesPerPixel);
         *target++ = blue(pixel);
         *target++ = green(pixel);
         *target++ = red(pixel);
@@ -65,11 +75,12 @@ ColorMasks DefaultMasks(uint16_t bitsPerPixel) {
 }
 
 bool MasksUsable(const ColorMasks& masks) {
-    for (uint32_t mask : {masks.Red, masks.Green, masks.Blue}) {
-        const uint32_t run = mask >> (mask ? std::countr_zero(mask) : 0);
-        if ((run & (run + 1)) != 0) return false;
-    }
-    return true;
+    return OneRun(masks.Red) && OneRun(masks.Green) && OneRun(masks.Blue);
+}
+
+uint32_t UsableAlphaMask(const ColorMasks& masks) {
+    const bool apart = (masks.Alpha & (masks.Red | masks.Green | masks.Blue)) == 0;
+    return OneRun(masks.Alpha) && apart ? masks.Alpha : 0;
 }
 
 void RowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel, const RgbQuad* colors,
@@ -83,6 +94,14 @@ void RowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel, const
         case 32: PackedRowToBgr(source, width, 4, masks, target); break;
         default: break;
     }
+}
+
+void RowToAlpha(const uint8_t* source, int32_t width, uint16_t bitsPerPixel, uint32_t alphaMask,
+                uint8_t* target) {
+    const int bytesPerPixel = bitsPerPixel / 8;
+    const Channel alpha(alphaMask);
+    for (int32_t x = 0; x < width; ++x, source += bytesPerPixel)
+        *target++ = alpha(PackedPixel(source, bytesPerPixel));
 }
 
 }  // namespace tavlo

@@ -38,6 +38,10 @@ bool KnownHeaderSize(uint32_t size) {
            IsOs2Header(size);
 }
 
+// The info header with masks for the colours and alpha, the first to name
+// an alpha mask; V4 and V5 go on from it.
+constexpr uint32_t kAlphaMaskHeaderSize = 56;
+
 bool HoldsMasks(uint32_t size) {
     return size >= 52 && !IsOs2Header(size);
 }
@@ -57,9 +61,20 @@ uint32_t ReadInfoFields(const uint8_t* info, uint32_t size, BmpHeader& header) {
     header.Height = int32_t(Little32(info + 8));
     header.BitsPerPixel = Little16(info + 14);
     header.Compression = Little32(info + 16);
-    if (HoldsMasks(size))
-        header.Masks = {Little32(info + 40), Little32(info + 44), Little32(info + 48)};
+    if (HoldsMasks(size)) {
+        header.Masks = {Little32(info + 40), Little32(info + 44), Little32(info + 48),
+                        size >= kAlphaMaskHeaderSize ? Little32(info + 52) : 0};
+    }
     return Little32(info + 32);
+}
+
+// Without bit fields the colours lie where they always do. An alpha mask the
+// header names still counts for 32-bit pixels, as browsers read it: the
+// fourth byte of a file that names none is padding.
+void UseDefaultColourMasks(BmpHeader& header) {
+    const uint32_t alpha = header.BitsPerPixel == 32 ? header.Masks.Alpha : 0;
+    header.Masks = DefaultMasks(header.BitsPerPixel);
+    header.Masks.Alpha = alpha;
 }
 
 bool DepthFitsCompression(const BmpHeader& header) {
@@ -121,7 +136,8 @@ bool ReadBmpHeader(Stream& stream, BmpHeader& header) {
     // OS/2 numbers its own methods from 3 on (Huffman coding, 24-bit runs).
     if (IsOs2Header(size) && header.Compression > kBiRle4) return false;
     if (header.Compression != kBiBitfields && header.BitsPerPixel > 8)
-        header.Masks = DefaultMasks(header.BitsPerPixel);
+        UseDefaultColourMasks(header);
+    header.Masks.Alpha = UsableAlphaMask(header.Masks);
     return DepthFitsCompression(header) &&
            BitmapSizeAllowed(header.Width, header.Height, header.BitsPerPixel) &&
            SizeColourTable(header, colorsUsed);

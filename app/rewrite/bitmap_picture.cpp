@@ -1,7 +1,8 @@
 #include "app/rewrite/bitmap_picture.h"
 
-#include "gif/frame_bitmap.h"
-#include "gif/gif_frame.h"
+#include <algorithm>
+#include <vector>
+
 #include "platform/bitmap.h"
 
 namespace tavlo {
@@ -43,17 +44,19 @@ void CopyColours(const Bitmap& bitmap, RawPicture& picture, const AlphaOf& alpha
     }
 }
 
-// The colour index of a pixel of an indexed bitmap (1, 4 or 8 bits per
-// pixel, the leftmost pixel in the highest bits).
-uint8_t IndexAt(const Bitmap& indexed, uint32_t x, uint32_t y) {
-    const uint32_t bits = indexed.BitsPerPixel();
-    const uint8_t byte = indexed.Row(int32_t(y))[x * bits / 8];
-    const uint32_t shift = 8 - bits - x * bits % 8;
-    return uint8_t((byte >> shift) & ((1u << bits) - 1));
-}
-
-bool HasTransparentIndex(const GifFrame& frame) {
-    return frame.TransparentIndex >= 0 && frame.TransparentColor != ColorNone;
+// Each pixel's alpha, row by row; empty when the bitmap carries no alpha
+// or every pixel's alpha is 0.
+std::vector<uint8_t> AlphaOf(const Bitmap& bitmap) {
+    const uint16_t bits = bitmap.BitsPerPixel();
+    const uint32_t mask = bitmap.Masks().Alpha;
+    if (mask == 0 || (bits != 16 && bits != 32)) return {};
+    const uint32_t width = uint32_t(bitmap.Width());
+    const uint32_t height = uint32_t(bitmap.Height() < 0 ? -bitmap.Height() : bitmap.Height());
+    std::vector<uint8_t> alpha(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        RowToAlpha(bitmap.Row(int32_t(y)), int32_t(width), bits, mask, &alpha[size_t(y) * width]);
+    const bool used = std::any_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a != 0; });
+    return used ? alpha : std::vector<uint8_t>{};
 }
 
 }  // namespace
@@ -64,21 +67,15 @@ std::optional<RawPicture> PictureOfBitmap(const Bitmap& bitmap) {
     return picture;
 }
 
-std::optional<RawPicture> PictureOfGifFrame(GifFrame& frame) {
-    const Bitmap* colours = frame.FrameBitmap();
-    if (!colours) return std::nullopt;
-    if (!HasTransparentIndex(frame)) return PictureOfBitmap(*colours);
-    // The 24-bit bitmap no longer tells which pixels had the transparent
-    // index; the indexed one, decoded from the same data, does.
-    Bitmap indexed;
-    bool damaged = false;
-    if (!MakeIndexedFrameBitmap(frame, indexed, damaged)) return std::nullopt;
-    std::optional<RawPicture> picture = EmptyPicture(*colours, kColourTypeRgba);
+std::optional<RawPicture> PictureOfBmp(Bitmap bitmap) {
+    const std::vector<uint8_t> alpha = AlphaOf(bitmap);
+    if (!bitmap.ConvertTo24Bits()) return std::nullopt;
+    if (alpha.empty()) return PictureOfBitmap(bitmap);
+    std::optional<RawPicture> picture = EmptyPicture(bitmap, kColourTypeRgba);
     if (!picture) return std::nullopt;
-    const uint8_t transparent = uint8_t(frame.TransparentIndex);
-    CopyColours(*colours, *picture, [&](uint32_t x, uint32_t y) {
-        return uint8_t(IndexAt(indexed, x, y) == transparent ? 0 : 255);
-    });
+    const size_t width = picture->Format.Width;
+    CopyColours(bitmap, *picture,
+                [&](uint32_t x, uint32_t y) { return alpha[size_t(y) * width + x]; });
     return picture;
 }
 

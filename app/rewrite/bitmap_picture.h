@@ -2,20 +2,26 @@
 
 #include <optional>
 
+#include "platform/bitmap.h"
 #include "png/codec/raw_picture.h"
 
 namespace tavlo {
-
-class Bitmap;
-class GifFrame;
 
 // A 24-bit bitmap as an 8-bit RGB picture; nothing when it is empty or too
 // large to hold twice.
 std::optional<RawPicture> PictureOfBitmap(const Bitmap& bitmap);
 
-// A GIF frame as an 8-bit picture: RGB, or RGBA when the frame has a
-// transparent colour index, whose pixels get alpha 0 and keep their colour.
-// Nothing when the frame cannot be decoded.
-std::optional<RawPicture> PictureOfGifFrame(GifFrame& frame);
+// A BMP file's bitmap, as read, as an 8-bit picture: RGBA when its pixels
+// carry alpha, else RGB; nothing when it cannot be held.
+//
+// Which files carry alpha follows what browsers and Windows show. Alpha
+// needs a mask for it: in the header of 56 bytes and the V4 and V5 headers
+// with bit fields (16 or 32 bits), and with 32-bit pixels without bit
+// fields in the V4 and V5 headers too (Chromium reads it so). The fourth
+// byte of a 32-bit file whose header names no alpha mask is padding
+// (Windows, GIMP; the usual 40-byte header). And a file whose pixels all
+// have alpha 0 is opaque: writers fill an alpha they never used with zeros,
+// and browsers, Windows and Photoshop show such a file opaque.
+std::optional<RawPicture> PictureOfBmp(Bitmap bitmap);
 
 }  // namespace tavlo

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "app/rewrite/bitmap_picture.h"
+#include "app/rewrite/gif_animation.h"
 #include "gif/gif_image.h"
 #include "platform/bitmap.h"
 #include "platform/file_stream.h"
@@ -38,17 +40,16 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::
 
 SourcePicture ReadBmpPicture(const std::string& path) {
     Bitmap bitmap;
-    if (!bitmap.LoadFromFile(path) || !bitmap.ConvertTo24Bits()) return {};
-    return {PictureOfBitmap(bitmap)};
+    if (!bitmap.LoadFromFile(path)) return {};
+    return {PictureOfBmp(std::move(bitmap))};
 }
 
 SourcePicture ReadGifPicture(const std::string& path) {
     GifImage gif;
-    if (!gif.LoadFromFile(path) || gif.Frames.empty()) return {};
-    GifFrame& first = *gif.Frames.front();
-    std::optional<RawPicture> picture = PictureOfGifFrame(first);
-    if (picture && (gif.Damaged || first.Damaged)) return {std::nullopt, RewriteOutcome::Damaged};
-    return {std::move(picture)};
+    if (!gif.LoadFromFile(path)) return {};
+    // Until a PNG file can keep an animation, a still of it is no copy.
+    if (IsAnimatedGif(gif)) return {std::nullopt, RewriteOutcome::AnimatedGif};
+    return ComposeGifStill(gif);
 }
 
 }  // namespace tavlo

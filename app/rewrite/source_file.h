@@ -18,8 +18,10 @@ std::optional<RewriteResult> MissingFile(const std::string& path);
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& failure);
 
 // The picture of a GIF or BMP file, or why there is none (NotAPicture, or
-// Damaged for a GIF file that could only be decoded in part: its PNG file
-// would silently keep only that part).
+// for a GIF file the refusals of its composition, and AnimatedGif for an
+// animation). A GIF file's picture is its logical screen with every image
+// drawn on it (see gif_animation.h); a BMP file's keeps its alpha (see
+// bitmap_picture.h).
 struct SourcePicture {
     std::optional<RawPicture> Picture;
     RewriteOutcome Refusal = RewriteOutcome::NotAPicture;

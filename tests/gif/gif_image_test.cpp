@@ -129,19 +129,21 @@ struct TransparencyCase {
     int32_t index;
     uint32_t color;
     uint16_t delay;
+    uint16_t hundredths;
     uint8_t disposal;
 };
 
 const TransparencyCase kTransparency[] = {
-    {"NoControl", {}, false, -1, ColorNone, 0, 0},
-    {"IndexInTable", {{0x01, 5, 2}}, true, 2, EntryColor(2), 50, 0},
-    {"IndexBeyondTable", {{0x01, 5, 5}}, false, -1, ColorNone, 50, 0},
-    {"FlagClear", {{0x08, 0, 2}}, false, -1, ColorNone, 0, 2},
+    {"NoControl", {}, false, -1, ColorNone, 0, 0, 0},
+    {"IndexInTable", {{0x01, 5, 2}}, true, 2, EntryColor(2), 50, 5, 0},
+    {"IndexBeyondTable", {{0x01, 5, 5}}, false, -1, ColorNone, 50, 5, 0},
+    {"FlagClear", {{0x08, 0, 2}}, false, -1, ColorNone, 0, 0, 2},
     // A later block without the flag drops the colour but not the index.
-    {"LaterBlockClearsColour", {{0x01, 7, 3}, {0x04, 2, 0}}, true, 3, ColorNone, 70, 1},
-    // The delay keeps the longest; 7000 x 10 only fits in 16 bits modulo 65536.
-    {"LongestDelayWins", {{0x00, 9, 0}, {0x00, 3, 0}}, false, -1, ColorNone, 90, 0},
-    {"DelayKeepsLowBits", {{0x00, 7000, 0}}, false, -1, ColorNone, uint16_t(70000), 0},
+    {"LaterBlockClearsColour", {{0x01, 7, 3}, {0x04, 2, 0}}, true, 3, ColorNone, 70, 7, 1},
+    // The delay keeps the longest; 7000 x 10 milliseconds only fits in 16 bits
+    // modulo 65536, the file's own hundredths fit whole.
+    {"LongestDelayWins", {{0x00, 9, 0}, {0x00, 3, 0}}, false, -1, ColorNone, 90, 9, 0},
+    {"DelayKeepsLowBits", {{0x00, 7000, 0}}, false, -1, ColorNone, uint16_t(70000), 7000, 0},
 };
 
 class GifTransparencyTest : public testing::TestWithParam<TransparencyCase> {};
@@ -160,6 +162,7 @@ TEST_P(GifTransparencyTest, GraphicControlsApplyInOrder) {
     EXPECT_EQ(frame->TransparentIndex, c.index);
     EXPECT_EQ(frame->TransparentColor, c.color);
     EXPECT_EQ(frame->Delay, c.delay);
+    EXPECT_EQ(frame->DelayHundredths, c.hundredths);
     EXPECT_EQ(frame->Disposal, c.disposal);
     // The transparent index still shows its palette colour, in a bitmap without alpha.
     const Bitmap* bitmap = image.CurrentBitmap();
@@ -182,8 +185,10 @@ struct LoopingCase {
 const LoopingCase kLooping[] = {
     {"Count", {0xFF, 11, NETSCAPE, 3, 0x01, 0x34, 0x12, 0}, true, 0x1234},
     {"CountAboveLimit", {0xFF, 11, NETSCAPE, 3, 0x01, 0x50, 0xC3, 0}, true, 30000},
-    // The zero byte cuts the item to one character.
-    {"ItemTooShort", {0xFF, 11, NETSCAPE, 3, 0x01, 0x00, 0x00, 0}, false, 1},
+    // The count is binary: zero bytes in it are part of it, and 0 loops for ever.
+    {"CountZeroLoopsForEver", {0xFF, 11, NETSCAPE, 3, 0x01, 0x00, 0x00, 0}, true, 0},
+    {"CountWithAZeroLowByte", {0xFF, 11, NETSCAPE, 3, 0x01, 0x00, 0x02, 0}, true, 0x0200},
+    {"ItemTooShort", {0xFF, 11, NETSCAPE, 2, 0x01, 0x05, 0}, false, 1},
     {"NotSubBlockOne", {0xFF, 11, NETSCAPE, 3, 0x02, 0x05, 0x00, 0}, false, 1},
     {"NoSubBlock", {0xFF, 11, NETSCAPE, 0}, false, 1},
     {"OtherApplication",

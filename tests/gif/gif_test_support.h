@@ -103,10 +103,21 @@ class GifBuilder {
     GifBuilder& GraphicControl(uint8_t flags, uint16_t delay, uint8_t transparentIndex) {
         return Raw({'!', 0xF9, 4, flags}).Word(delay).Raw({transparentIndex, 0});
     }
+    // The "NETSCAPE2.0" block that asks to loop count times (0 for ever).
+    GifBuilder& Looping(uint16_t count) {
+        Raw({'!', 0xFF, 11}).Text("NETSCAPE2.0").Raw({3, 1});
+        return Word(count).Raw({0});
+    }
     // Descriptor (local table of 2^localBits entries when localBits > 0) and data.
     GifBuilder& Image(uint16_t width, uint16_t height, const std::vector<uint8_t>& data,
                       uint8_t localBits = 0, bool interlaced = false) {
-        Raw({','}).Word(0).Word(0).Word(width).Word(height);
+        return ImageAt(0, 0, width, height, data, localBits, interlaced);
+    }
+    // The same, at an offset on the logical screen.
+    GifBuilder& ImageAt(uint16_t left, uint16_t top, uint16_t width, uint16_t height,
+                        const std::vector<uint8_t>& data, uint8_t localBits = 0,
+                        bool interlaced = false) {
+        Raw({','}).Word(left).Word(top).Word(width).Word(height);
         uint8_t flags = uint8_t((localBits ? 0x80 | (localBits - 1) : 0) | (interlaced ? 0x40 : 0));
         return Raw({flags}).Table(localBits).Raw(data);
     }

@@ -1,0 +1,169 @@
+// What the smallest-files mode makes of GIF and BMP files: PNG files of the
+// whole picture, proven against it.
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "app/batch/batch_test_files.h"
+#include "app/rewrite/rewrite_file.h"
+#include "png/codec/same_picture.h"
+
+namespace tavlo {
+namespace {
+
+using namespace test;
+
+using Pixel = std::array<uint8_t, 4>;
+
+RawPicture Rgba(uint32_t width, uint32_t height, const std::vector<Pixel>& pixels) {
+    RawPicture picture;
+    picture.Format = {width, height, 8, 6, 0, {}, {}};
+    for (const Pixel& pixel : pixels)
+        picture.Rows.insert(picture.Rows.end(), pixel.begin(), pixel.end());
+    return picture;
+}
+
+bool ShowsPicture(const fs::path& png, const RawPicture& want) {
+    const Bytes written = ReadFile(png);
+    const Bytes wanted = PngOf(want, 9);
+    MemoryReadStream a(written), b(wanted);
+    return ComparePictureFiles(a, b) == PictureMatch::Same;
+}
+
+// Bytes after the end make a small file larger than any PNG file of its picture.
+Bytes Padded(Bytes bytes) {
+    bytes.resize(bytes.size() + 300);
+    return bytes;
+}
+
+class ConvertToPngTest : public ScratchFolderTest {
+  protected:
+    RewriteResult Convert(const char* name, const Bytes& bytes) {
+        const fs::path source = folder_ / name;
+        WriteFile(source, bytes);
+        RewriteJob job;
+        job.Path = source.string();
+        job.Target = fs::path(source).replace_extension(".png").string();
+        job.Plan = SmallestFilesPlan({});
+        return RewriteFile(job);
+    }
+};
+
+// Entry i of the builder's tables is (i, 2i, 3i).
+Pixel Entry(uint8_t i) {
+    return {i, uint8_t(2 * i), uint8_t(3 * i), 255};
+}
+const Pixel kNothing{0, 0, 0, 0};
+
+TEST_F(ConvertToPngTest, GifKeepsItsLogicalScreen) {
+    // A banner drawn at an offset of a larger screen.
+    GifBuilder banner;
+    banner.Screen("89a", 4, 2, 2).ImageAt(1, 1, 2, 1, LiteralData({1, 2})).Raw({';'});
+    // The tiles of a "high-colour" GIF, images without delays side by side.
+    GifBuilder tiles;
+    tiles.Screen("89a", 4, 1, 2);
+    tiles.GraphicControl(0, 0, 0).ImageAt(0, 0, 2, 1, LiteralData({1, 2}));
+    tiles.GraphicControl(0, 0, 0).ImageAt(2, 0, 2, 1, LiteralData({3, 3}), 2);
+    tiles.Raw({';'});
+    struct Case {
+        const char* name;
+        const GifBuilder& gif;
+        RawPicture want;
+    };
+    const Case cases[] = {
+        {"banner.gif", banner,
+         Rgba(4, 2,
+              {kNothing, kNothing, kNothing, kNothing, kNothing, Entry(1), Entry(2), kNothing})},
+        {"tiles.gif", tiles, Rgba(4, 1, {Entry(1), Entry(2), Entry(3), Entry(3)})},
+    };
+    for (const Case& c : cases) {
+        const RewriteResult result = Convert(c.name, Padded(c.gif.Bytes()));
+        ASSERT_EQ(result.Outcome, RewriteOutcome::Rewritten) << c.name;
+        EXPECT_TRUE(ShowsPicture(result.TargetPath, c.want)) << c.name;
+    }
+}
+
+TEST_F(ConvertToPngTest, AnimatedGifIsRefusedAndNothingWritten) {
+    GifBuilder gif;
+    gif.Screen("89a", 2, 1, 2).Looping(0);
+    gif.GraphicControl(0, 20, 0).Image(2, 1, LiteralData({1, 2}));
+    gif.GraphicControl(0, 20, 0).Image(2, 1, LiteralData({2, 1}));
+    const Bytes bytes = Padded(gif.Raw({';'}).Bytes());
+    const RewriteResult result = Convert("moving.gif", bytes);
+    EXPECT_EQ(result.Outcome, RewriteOutcome::AnimatedGif);
+    EXPECT_EQ(ExitStatusOf(result.Outcome), 1);
+    const std::string path = (folder_ / "moving.gif").string();
+    EXPECT_EQ(RewriteMessage(result, path, Wording::Report),
+              "is an animated GIF; Tavlo cannot yet keep its animation in a PNG file");
+    EXPECT_FALSE(fs::exists(folder_ / "moving.png"));
+    EXPECT_EQ(ReadFile(folder_ / "moving.gif"), bytes);
+}
+
+constexpr uint32_t kRgb = 0;
+constexpr uint32_t kBitfields = 3;
+
+// A 2 x 1 BMP file of 16- or 32-bit pixels, with an information header of
+// headerSize bytes naming the masks (red, green, blue, alpha) as far as it
+// holds them; a 40-byte header with bit fields has three masks after it.
+Bytes PackedBmp(uint32_t headerSize, uint32_t compression, uint16_t bits,
+                std::array<uint32_t, 4> masks, std::array<uint32_t, 2> pixels) {
+    const bool masksAfter = headerSize == 40 && compression == kBitfields;
+    const uint32_t offset = 14 + headerSize + (masksAfter ? 12 : 0);
+    const uint32_t stride = (2 * bits / 8 + 3) / 4 * 4;
+    Bytes bmp{'B', 'M'};
+    const auto le = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) bmp.push_back(uint8_t(value >> (8 * i)));
+    };
+    le(offset + stride, 4), le(0, 4), le(offset, 4);
+    le(headerSize, 4), le(2, 4), le(1, 4), le(1, 2), le(bits, 2), le(compression, 4);
+    le(stride, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
+    const size_t maskCount = masksAfter ? 3 : headerSize >= 56 ? 4 : headerSize >= 52 ? 3 : 0;
+    for (size_t i = 0; i < maskCount; ++i) le(masks[i], 4);
+    bmp.resize(offset);
+    for (uint32_t pixel : pixels) le(pixel, bits / 8);
+    bmp.resize(offset + stride);
+    return bmp;
+}
+
+TEST_F(ConvertToPngTest, BmpKeepsTheAlphaItsHeaderNames) {
+    const std::array<uint32_t, 4> argb{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    const std::array<uint32_t, 2> pixels{0x80102030, 0x00405060};
+    const RawPicture translucent = Rgba(2, 1, {{0x10, 0x20, 0x30, 0x80}, {0x40, 0x50, 0x60, 0}});
+    const RawPicture opaque = Rgba(2, 1, {{0x10, 0x20, 0x30, 255}, {0x40, 0x50, 0x60, 255}});
+    struct Case {
+        const char* name;
+        Bytes bmp;
+        RawPicture want;
+    };
+    const Case cases[] = {
+        {"v5_bitfields", PackedBmp(124, kBitfields, 32, argb, pixels), translucent},
+        {"v4_rgb_with_alpha_mask", PackedBmp(108, kRgb, 32, {0, 0, 0, 0xFF000000}, pixels),
+         translucent},
+        {"header56_rgba_order",
+         PackedBmp(56, kBitfields, 32, {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+                   {0x80302010, 0x00605040}),
+         translucent},
+        // 1-bit alpha, 5-bit colours: 31 is 255, 16 is 132, 5 is 41.
+        {"v5_a1r5g5b5",
+         PackedBmp(124, kBitfields, 16, {0x7C00, 0x03E0, 0x001F, 0x8000},
+                   {0x8000 | 31 << 10 | 16, 5 << 5}),
+         Rgba(2, 1, {{255, 0, 132, 255}, {0, 41, 0, 0}})},
+        // The fourth byte of the usual header's 32-bit pixels is padding.
+        {"info_rgb32_padding", PackedBmp(40, kRgb, 32, {}, pixels), opaque},
+        {"info_bitfields_three_masks", PackedBmp(40, kBitfields, 32, argb, pixels), opaque},
+        // An alpha never used, all zeros, is no transparency.
+        {"v5_alpha_all_zero", PackedBmp(124, kBitfields, 32, argb, {0x102030, 0x405060}), opaque},
+        {"v5_alpha_mask_over_red",
+         PackedBmp(124, kBitfields, 32, {0xFF0000, 0xFF00, 0xFF, 0xFFFF0000}, pixels), opaque},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.name) + ".bmp";
+        const RewriteResult result = Convert(name.c_str(), Padded(c.bmp));
+        ASSERT_EQ(result.Outcome, RewriteOutcome::Rewritten) << c.name;
+        EXPECT_TRUE(ShowsPicture(result.TargetPath, c.want)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tavlo

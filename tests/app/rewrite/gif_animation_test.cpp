@@ -1,0 +1,244 @@
+#include "app/rewrite/gif_animation.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "gif/gif_image.h"
+#include "gif/gif_test_support.h"
+#include "platform/memory_stream.h"
+
+namespace tavlo {
+namespace {
+
+using test::GifBuilder;
+using test::LiteralData;
+
+using Pixel = std::array<uint8_t, 4>;
+using Pixels = std::vector<Pixel>;
+
+// Entry i of the builder's tables is (i, 2i, 3i).
+Pixel Entry(uint8_t i, uint8_t alpha = 255) {
+    return {i, uint8_t(2 * i), uint8_t(3 * i), alpha};
+}
+const Pixel kNothing{0, 0, 0, 0};
+
+Pixels PixelsOf(const RawPicture& picture) {
+    Pixels pixels;
+    for (size_t at = 0; at + 4 <= picture.Rows.size(); at += 4)
+        pixels.push_back(
+            {picture.Rows[at], picture.Rows[at + 1], picture.Rows[at + 2], picture.Rows[at + 3]});
+    return pixels;
+}
+
+void Load(GifImage& gif, const GifBuilder& builder) {
+    MemoryReadStream stream(builder.Bytes());
+    ASSERT_TRUE(gif.LoadFromStream(stream));
+}
+
+constexpr uint8_t kTransparentFlag = 0x01;
+
+uint8_t DisposalFlags(uint8_t disposal) {
+    return uint8_t(disposal << 2);
+}
+
+// Three images on a 3 x 1 screen: entry 1 across it; then entries 2 and 3
+// on its right two pixels, 3 being transparent; then entry 2 on its left
+// pixel. The first two images dispose as the case says.
+GifBuilder ThreeImages(uint8_t firstDisposal, uint8_t secondDisposal) {
+    GifBuilder gif;
+    gif.Screen("89a", 3, 1, 2).Looping(0);
+    gif.GraphicControl(DisposalFlags(firstDisposal), 10, 0);
+    gif.ImageAt(0, 0, 3, 1, LiteralData({1, 1, 1}));
+    gif.GraphicControl(DisposalFlags(secondDisposal) | kTransparentFlag, 0, 3);
+    gif.ImageAt(1, 0, 2, 1, LiteralData({2, 3}));
+    gif.GraphicControl(0, 1, 0);
+    gif.ImageAt(0, 0, 1, 1, LiteralData({2}));
+    return gif.Raw({';'});
+}
+
+struct DisposalCase {
+    const char* name;
+    uint8_t firstDisposal;
+    uint8_t secondDisposal;
+    Pixels second;  // the screen once the second image is drawn
+    Pixels third;
+};
+
+// Where an image's transparent pixel meets a screen that shows nothing yet,
+// it shows nothing in its own colour.
+const DisposalCase kDisposals[] = {
+    {"Keep", 1, 1, {Entry(1), Entry(2), Entry(1)}, {Entry(2), Entry(2), Entry(1)}},
+    {"NothingSaidKeeps", 0, 0, {Entry(1), Entry(2), Entry(1)}, {Entry(2), Entry(2), Entry(1)}},
+    {"BackgroundBecomesTransparent",
+     1,
+     2,
+     {Entry(1), Entry(2), Entry(1)},
+     {Entry(2), kNothing, kNothing}},
+    {"PreviousRestoresTheFirstImage",
+     1,
+     3,
+     {Entry(1), Entry(2), Entry(1)},
+     {Entry(2), Entry(1), Entry(1)}},
+    {"FourMeansPrevious", 1, 4, {Entry(1), Entry(2), Entry(1)}, {Entry(2), Entry(1), Entry(1)}},
+    {"FirstImageClearedUnderTheSecond",
+     2,
+     1,
+     {kNothing, Entry(2), Entry(3, 0)},
+     {Entry(2), Entry(2), Entry(3, 0)}},
+    {"FirstImageRestoresTheEmptyScreen",
+     3,
+     1,
+     {kNothing, Entry(2), Entry(3, 0)},
+     {Entry(2), Entry(2), Entry(3, 0)}},
+};
+
+class GifDisposalTest : public testing::TestWithParam<DisposalCase> {};
+
+TEST_P(GifDisposalTest, FramesAreTheScreenAsBrowsersDrawIt) {
+    const DisposalCase& c = GetParam();
+    GifImage gif;
+    Load(gif, ThreeImages(c.firstDisposal, c.secondDisposal));
+    ASSERT_TRUE(IsAnimatedGif(gif));
+    const ComposedGif composed = ComposeGifAnimation(gif);
+    ASSERT_TRUE(composed.Animation);
+    const Animation& animation = *composed.Animation;
+    EXPECT_EQ(animation.Width, 3u);
+    EXPECT_EQ(animation.Height, 1u);
+    EXPECT_EQ(animation.Plays, 0u);
+    ASSERT_EQ(animation.Frames.size(), 3u);
+    const uint16_t delays[] = {10, 0, 1};
+    for (size_t i = 0; i < 3; ++i) {
+        const AnimationFrame& frame = animation.Frames[i];
+        const RawFormat& format = frame.Picture.Format;
+        EXPECT_EQ(format.Width, 3u);
+        EXPECT_EQ(format.Height, 1u);
+        EXPECT_EQ(format.BitDepth, 8);
+        EXPECT_EQ(format.ColourType, 6);
+        EXPECT_EQ(frame.X, 0u);
+        EXPECT_EQ(frame.Y, 0u);
+        EXPECT_EQ(frame.Dispose, FrameDispose::None);
+        EXPECT_EQ(frame.Blend, FrameBlend::Source);
+        EXPECT_EQ(frame.DelayNumerator, delays[i]) << i;
+        EXPECT_EQ(frame.DelayDenominator, 100);
+    }
+    EXPECT_EQ(PixelsOf(animation.Frames[0].Picture), Pixels(3, Entry(1)));
+    EXPECT_EQ(PixelsOf(animation.Frames[1].Picture), c.second);
+    EXPECT_EQ(PixelsOf(animation.Frames[2].Picture), c.third);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GifDisposalTest, testing::ValuesIn(kDisposals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two images of 1 x 1 with the delays given, after a looping block when one
+// is given.
+GifBuilder TwoImages(uint16_t firstDelay, uint16_t secondDelay, int loops = -1) {
+    GifBuilder gif;
+    gif.Screen("89a", 1, 1, 2);
+    if (loops >= 0) gif.Looping(uint16_t(loops));
+    gif.GraphicControl(0, firstDelay, 0).Image(1, 1, LiteralData({1}));
+    gif.GraphicControl(0, secondDelay, 0).Image(1, 1, LiteralData({2}));
+    return gif.Raw({';'});
+}
+
+TEST(GifAnimationTest, AnimatedWhenAnImageWaitsOrTheFileLoops) {
+    struct Case {
+        const char* name;
+        GifBuilder gif;
+        bool animated;
+        uint32_t plays;
+    };
+    GifBuilder single;
+    single.Screen("89a", 1, 1, 2).Looping(0).Image(1, 1, LiteralData({1})).Raw({';'});
+    const Case cases[] = {
+        {"TilesWithoutDelays", TwoImages(0, 0), false, 1},
+        {"Delays", TwoImages(5, 5), true, 1},
+        {"DelayOnTheLastOnly", TwoImages(0, 5), true, 1},
+        {"LoopsForEver", TwoImages(0, 0, 0), true, 0},
+        // Browsers play the images once, then repeat them the given times.
+        {"LoopsTwice", TwoImages(5, 5, 2), true, 3},
+        {"SingleImageThatLoops", single, false, 0},
+    };
+    for (const Case& c : cases) {
+        GifImage gif;
+        Load(gif, c.gif);
+        EXPECT_EQ(IsAnimatedGif(gif), c.animated) << c.name;
+        const ComposedGif composed = ComposeGifAnimation(gif);
+        ASSERT_TRUE(composed.Animation) << c.name;
+        EXPECT_EQ(composed.Animation->Plays, c.plays) << c.name;
+    }
+}
+
+TEST(GifAnimationTest, StillIsTheScreenWithEveryImageDrawn) {
+    // A banner drawn at an offset of a larger screen, and then a tile
+    // beside it: what no image covers stays transparent.
+    GifBuilder gif;
+    gif.Screen("89a", 4, 3, 2, 2);
+    gif.ImageAt(1, 1, 2, 1, LiteralData({1, 2}));
+    gif.ImageAt(3, 2, 1, 1, LiteralData({3}));
+    GifImage image;
+    Load(image, gif.Raw({';'}));
+    ASSERT_FALSE(IsAnimatedGif(image));
+    const SourcePicture still = ComposeGifStill(image);
+    ASSERT_TRUE(still.Picture);
+    EXPECT_EQ(still.Picture->Format.Width, 4u);
+    EXPECT_EQ(still.Picture->Format.Height, 3u);
+    Pixels want(12, kNothing);
+    want[5] = Entry(1);
+    want[6] = Entry(2);
+    want[11] = Entry(3);
+    EXPECT_EQ(PixelsOf(*still.Picture), want);
+}
+
+TEST(GifAnimationTest, ScreenGrowsToHoldTheFirstImageAndCutsTheOthers) {
+    GifBuilder gif;
+    gif.Screen("89a", 0, 0, 2);
+    gif.ImageAt(1, 0, 1, 1, LiteralData({1}));
+    gif.ImageAt(1, 0, 2, 2, LiteralData({2, 3, 3, 3}));
+    GifImage image;
+    Load(image, gif.Raw({';'}));
+    const SourcePicture still = ComposeGifStill(image);
+    ASSERT_TRUE(still.Picture);
+    EXPECT_EQ(PixelsOf(*still.Picture), (Pixels{kNothing, Entry(2)}));
+}
+
+TEST(GifAnimationTest, RefusesWhatItCannotHoldOrDecode) {
+    struct Case {
+        const char* name;
+        GifBuilder gif;
+        RewriteOutcome animation;
+        RewriteOutcome still;
+    };
+    // Every frame of the animation is a copy of a screen of 16 MB; the still
+    // needs one.
+    GifBuilder manyFrames;
+    manyFrames.Screen("89a", 2000, 2000, 2);
+    for (int i = 0; i < 300; ++i) manyFrames.GraphicControl(0, 5, 0).Image(1, 1, LiteralData({1}));
+    GifBuilder hugeScreen;
+    hugeScreen.Screen("89a", 65535, 65535, 2).Image(1, 1, LiteralData({1}));
+    GifBuilder brokenLater;
+    brokenLater.Screen("89a", 2, 2, 2).Image(2, 2, LiteralData({1, 1, 1, 1}));
+    brokenLater.Image(2, 2, {2, 200, 0x8C});
+    const Case cases[] = {
+        {"ManyFramesOfALargeScreen", manyFrames.Raw({';'}), RewriteOutcome::OutOfMemory,
+         RewriteOutcome::Rewritten},
+        {"ScreenTooLarge", hugeScreen.Raw({';'}), RewriteOutcome::OutOfMemory,
+         RewriteOutcome::OutOfMemory},
+        {"NoImage", GifBuilder().Screen("89a", 2, 2, 2).Raw({';'}), RewriteOutcome::NotAPicture,
+         RewriteOutcome::NotAPicture},
+        {"LaterImageDamaged", brokenLater, RewriteOutcome::Damaged, RewriteOutcome::Damaged},
+    };
+    for (const Case& c : cases) {
+        GifImage gif;
+        Load(gif, c.gif);
+        const ComposedGif animation = ComposeGifAnimation(gif);
+        EXPECT_EQ(animation.Animation ? RewriteOutcome::Rewritten : animation.Refusal, c.animation)
+            << c.name;
+        const SourcePicture still = ComposeGifStill(gif);
+        EXPECT_EQ(still.Picture ? RewriteOutcome::Rewritten : still.Refusal, c.still) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tavlo
