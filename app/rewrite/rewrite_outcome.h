@@ -23,6 +23,7 @@ enum class RewriteOutcome {
     TooLarge,            // the picture is larger than Tavlo takes
     OutOfMemory,         // the memory ran out on the way
     PictureWouldChange,  // the new file would not show exactly the same picture
+    Animated,            // the automatic mode would keep only the first frame of an animation
     NotReadBack,         // the new file did not read back as a whole PNG file
     TargetExists,        // the PNG file made from a GIF or BMP file is there already
     FolderNotMade,       // the output folder could not be made

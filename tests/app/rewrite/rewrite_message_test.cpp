@@ -51,6 +51,10 @@ TEST(RewriteMessage, EachOutcomeHasItsWordsAndStatus) {
          "a.png cannot be optimized without changing its picture: Tavlo keeps only 8 of its 16 "
          "bits per sample; the file was not changed.",
          "would change the picture", 2},
+        {Result(RewriteOutcome::Animated),
+         "a.png is animated; the automatic mode would keep only its first frame; the file was not "
+         "changed.",
+         "is animated", 2},
         {hardLinked,
          "The file a.png has other hard links, which would keep the old content; it was not "
          "changed.",
