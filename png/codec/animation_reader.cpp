@@ -66,6 +66,9 @@ class AnimationReader {
                 if (const PngErrorCode fault = ParseFrameControl(chunk.Data, *first);
                     fault != NoError)
                     return fault;
+            } else if (IsNamed(chunk, "fdAT")) {
+                // Frame data belongs to a frame after the default image.
+                return InvalidAnimation;
             }
         }
         if (!animationControl || declaredFrames_ == 0) return InvalidAnimation;

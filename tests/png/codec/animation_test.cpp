@@ -113,6 +113,8 @@ TEST(AnimationTest, RefusesDamagedAnimations) {
         {"frame data out of sequence", [](auto& c) { Put32(c[IndexOf(c, "fdAT", 1)].Data, 0, 3); }},
         {"frame data before its frame control",
          [](auto& c) { std::swap(c[IndexOf(c, "fcTL", 1)], c[IndexOf(c, "fdAT", 0)]); }},
+        {"frame data before the image data",
+         [](auto& c) { c.insert(c.begin() + long(IndexOf(c, "IDAT")), c[IndexOf(c, "fdAT")]); }},
         {"frame data with no frame control",
          [](auto& c) { c.erase(c.begin() + long(IndexOf(c, "fcTL", 2))); }},
         {"frame outside the canvas", [](auto& c) { Put32(c[IndexOf(c, "fcTL", 2)].Data, 12, 5); }},
