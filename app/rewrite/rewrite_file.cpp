@@ -13,8 +13,11 @@
 #include "platform/memory_stream.h"
 #include "platform/parallel.h"
 #include "platform/path.h"
+#include "png/codec/animation_reader.h"
+#include "png/codec/same_animation.h"
 #include "png/codec/same_picture.h"
 #include "png/shrink/run_plan.h"
+#include "png/shrink/shrink_animation.h"
 #include "png/shrink/shrink_png.h"
 
 namespace tavlo {
@@ -31,11 +34,19 @@ RewriteOutcome OutcomeOfReadError(PngErrorCode error) {
     return RewriteOutcome::Damaged;
 }
 
+// A result for a file that the strict reader refused.
+RewriteResult RefusedByReader(PngErrorCode error) {
+    RewriteResult result = ResultOf(OutcomeOfReadError(error));
+    result.Error = error;
+    return result;
+}
+
 // Makes the new file on a thread of its own while its bytes, as they come,
 // are compared with the original picture: reading back then costs hardly
 // any time beside the making. The bytes that go into the file are the ones
 // read back.
-PictureMatch MakeAndCompare(const std::function<void(Stream&)>& make, Stream& original,
+PictureMatch MakeAndCompare(const std::function<void(Stream&)>& make,
+                            const std::function<PictureMatch(Stream&)>& compare,
                             EncodedFile& made) {
     ParallelJobs maker;
     maker.Start(1, [&](size_t) {
@@ -49,7 +60,7 @@ PictureMatch MakeAndCompare(const std::function<void(Stream&)>& make, Stream& or
         }
         made.Close();
     });
-    const PictureMatch match = ComparePictureFiles(original, made);
+    const PictureMatch match = compare(made);
     maker.Join();
     return match;
 }
@@ -82,38 +93,85 @@ bool IsInPlace(const RewriteJob& job) {
     return job.Target == job.Path || fs::equivalent(job.Path, job.Target, error);
 }
 
-RewriteResult RewritePng(const RewriteJob& job) {
-    // Taken before the read, so that a change while reading counts too.
-    const std::optional<FileIdentity> identity = IdentityOf(job.Path);
-    std::string failure;
-    const std::optional<Bytes> original = ReadWholeFile(job.Path, failure);
-    // Without the file's identity a change made meanwhile could not be seen.
-    if (!original || !identity) {
-        RewriteResult result = ResultOf(RewriteOutcome::Unreadable);
-        result.Detail = failure;
-        return result;
-    }
+// A PNG file as read, with the identity it had before it was read.
+struct OriginalPng {
+    Bytes File;
+    std::optional<FileIdentity> Identity;
+};
+
+// Writes the proven new file over the PNG file it came from or to its target.
+RewriteResult DeliverPng(const RewriteJob& job, const OriginalPng& original,
+                         const EncodedFile& made) {
+    const bool inPlace = IsInPlace(job);
+    return Deliver(job,
+                   {job.Path, job.Target, inPlace ? original.Identity : std::nullopt, !inPlace,
+                    job.UpdateTime},
+                   made, original.File.size());
+}
+
+RewriteResult RewriteStill(const RewriteJob& job, const OriginalPng& original) {
     EncodedFile made;
     ShrinkReport report;
-    MemoryReadStream originalStream(*original);
-    const PictureMatch match = MakeAndCompare(
-        [&](Stream& out) { report = RunPlan(*original, job.Plan, out); }, originalStream, made);
+    MemoryReadStream originalStream(original.File);
+    const PictureMatch match =
+        MakeAndCompare([&](Stream& out) { report = RunPlan(original.File, job.Plan, out); },
+                       [&](Stream& out) { return ComparePictureFiles(originalStream, out); }, made);
     if (report.Error != NoError) {
-        RewriteResult result = ResultOf(OutcomeOfReadError(report.Error));
-        result.Error = report.Error;
+        RewriteResult result = RefusedByReader(report.Error);
         result.RefusedOnOpening = report.RefusedOnOpening;
         return result;
     }
     if (report.OutOfMemory) return ResultOf(RewriteOutcome::OutOfMemory);
     if (std::optional<RewriteResult> refused =
-            RefuseUnlessSameAndSmaller(match, made, original->size())) {
+            RefuseUnlessSameAndSmaller(match, made, original.File.size())) {
         refused->Loss = report.Loss;
         return *refused;
     }
-    const bool inPlace = IsInPlace(job);
-    return Deliver(
-        job, {job.Path, job.Target, inPlace ? identity : std::nullopt, !inPlace, job.UpdateTime},
-        made, original->size());
+    return DeliverPng(job, original, made);
+}
+
+// Every frame is kept, and proven frame by frame with its fields.
+RewriteResult RewriteAnimation(const RewriteJob& job, const OriginalPng& original) {
+    MemoryReadStream stream(original.File);
+    PngErrorCode error = NoError;
+    std::vector<FileChunk> chunks;
+    const std::optional<Animation> animation = ReadAnimation(stream, error, {}, &chunks);
+    if (!animation) return RefusedByReader(error);
+    EncodedFile made;
+    bool outOfMemory = false;
+    const PictureMatch match = MakeAndCompare(
+        [&](Stream& out) {
+            const Bytes shrunk = ShrinkAnimation(*animation, chunks, job.Plan.Options);
+            outOfMemory = shrunk.empty();
+            out.Write(shrunk.data(), shrunk.size());
+        },
+        [&](Stream& out) { return CompareAnimationFile(*animation, out); }, made);
+    if (outOfMemory) return ResultOf(RewriteOutcome::OutOfMemory);
+    if (std::optional<RewriteResult> refused =
+            RefuseUnlessSameAndSmaller(match, made, original.File.size())) {
+        return *refused;
+    }
+    return DeliverPng(job, original, made);
+}
+
+RewriteResult RewritePng(const RewriteJob& job) {
+    OriginalPng original;
+    // Taken before the read, so that a change while reading counts too.
+    original.Identity = IdentityOf(job.Path);
+    std::string failure;
+    std::optional<Bytes> file = ReadWholeFile(job.Path, failure);
+    // Without the file's identity a change made meanwhile could not be seen.
+    if (!file || !original.Identity) {
+        RewriteResult result = ResultOf(RewriteOutcome::Unreadable);
+        result.Detail = failure;
+        return result;
+    }
+    original.File = std::move(*file);
+    MemoryReadStream stream(original.File);
+    if (!HoldsAnimation(stream)) return RewriteStill(job, original);
+    // The automatic mode holds one picture: it would keep the default image alone.
+    if (job.Plan.Kind == PlanKind::AutomaticMode) return ResultOf(RewriteOutcome::Animated);
+    return RewriteAnimation(job, original);
 }
 
 RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
@@ -135,7 +193,7 @@ RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
             outOfMemory = shrunk.empty();
             out.Write(shrunk.data(), shrunk.size());
         },
-        reference, made);
+        [&](Stream& out) { return ComparePictureFiles(reference, out); }, made);
     if (outOfMemory) return ResultOf(RewriteOutcome::OutOfMemory);
     const std::optional<uint64_t> originalSize = FileSize(job.Path);
     if (!originalSize) return ResultOf(RewriteOutcome::Unreadable);

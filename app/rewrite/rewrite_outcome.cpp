@@ -57,6 +57,10 @@ Words WordsFor(const RewriteResult& r, const std::string& path) {
             return {path + " cannot be optimized without changing its picture: " +
                         LossText(r.Loss) + kUnchanged,
                     "would change the picture"};
+        case RewriteOutcome::Animated:
+            return {path + " is animated; the automatic mode would keep only its first frame" +
+                        kUnchanged,
+                    "is animated"};
         case RewriteOutcome::NotReadBack:
             return {"The optimized image of " + path + " did not read back correctly" + kUnchanged,
                     "would change the picture"};
@@ -95,7 +99,8 @@ int ExitStatusOf(RewriteOutcome outcome) {
     switch (outcome) {
         case RewriteOutcome::Rewritten:
         case RewriteOutcome::AlreadySmallest: return 0;
-        case RewriteOutcome::PictureWouldChange: return 2;
+        case RewriteOutcome::PictureWouldChange:
+        case RewriteOutcome::Animated: return 2;
         default: return 1;
     }
 }

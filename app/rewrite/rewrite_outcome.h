@@ -23,6 +23,7 @@ enum class RewriteOutcome {
     TooLarge,            // the picture is larger than Tavlo takes
     OutOfMemory,         // the memory ran out on the way
     PictureWouldChange,  // the new file would not show exactly the same picture
+    Animated,            // the automatic mode would keep only the first frame of an animation
     NotReadBack,         // the new file did not read back as a whole PNG file
     TargetExists,        // the result's place is taken: by a file, or by another's result
     AnimatedGif,         // a still PNG file would lose the GIF file's animation

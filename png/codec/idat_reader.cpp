@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/big_endian.h"
 #include "png/codec/chunk_walker.h"
 
 namespace tavlo {
@@ -15,7 +16,8 @@ constexpr uint32_t kSliceSize = 65535;
 
 }  // namespace
 
-IdatReader::IdatReader(ChunkWalker& walker) : walker_(walker) {}
+IdatReader::IdatReader(ChunkWalker& walker, uint32_t* frameSequence)
+    : walker_(walker), frameSequence_(frameSequence), sequenceDue_(frameSequence != nullptr) {}
 
 IdatReader::~IdatReader() {
     if (inflating_) inflateEnd(&zlib_);
@@ -49,13 +51,30 @@ bool IdatReader::EnterNextChunk() {
         Fail(fault);
         return false;
     }
-    if (walker_.NextChunkIs("IDAT")) return true;
+    if (walker_.NextChunkIs(frameSequence_ ? "fdAT" : "IDAT")) {
+        sequenceDue_ = frameSequence_ != nullptr;
+        return true;
+    }
     Fail(walker_.IsStrict() ? UnexpectedEndOfImage : MissingMultipleIdat);
     return false;
 }
 
+bool IdatReader::TakeSequenceNumber() {
+    sequenceDue_ = false;
+    uint8_t number[4] = {};
+    if (walker_.DataLeft() < 4 || walker_.ReadPiece(number, 4) != 4 ||
+        ReadBigEndian32(number) != *frameSequence_) {
+        Fail(InvalidAnimation);
+        return false;
+    }
+    ++*frameSequence_;
+    return true;
+}
+
 uint32_t IdatReader::ReadSlice() {
-    while (walker_.DataLeft() == 0) {
+    for (;;) {
+        if (sequenceDue_ && !TakeSequenceNumber()) return 0;
+        if (walker_.DataLeft() > 0) break;
         if (!EnterNextChunk()) return 0;
     }
     const size_t wanted = std::min<size_t>(walker_.DataLeft(), slice_.size());

@@ -22,9 +22,13 @@ class ChunkWalker;
 //   forgiving: the rows may end before the compressed stream does, and a
 //     file that ends early gives what it has.
 // Its first failure is kept in Error().
+// A frame of an animated file keeps its compressed stream in "fdAT" chunks
+// instead, each opening with the file's next sequence number: given
+// frameSequence, the reader takes those, and every number must be the one
+// it points at, which it counts on (InvalidAnimation otherwise).
 class IdatReader : public FilteredRowSource {
   public:
-    explicit IdatReader(ChunkWalker& walker);
+    explicit IdatReader(ChunkWalker& walker, uint32_t* frameSequence = nullptr);
     ~IdatReader() override;
     IdatReader(const IdatReader&) = delete;
     IdatReader& operator=(const IdatReader&) = delete;
@@ -50,9 +54,14 @@ class IdatReader : public FilteredRowSource {
     // ReadSlice into the inflater's input; false when nothing came.
     bool Refill();
     bool EnterNextChunk();
+    // Reads the sequence number that opens a frame data chunk.
+    bool TakeSequenceNumber();
     int32_t Fail(PngErrorCode code);
 
     ChunkWalker& walker_;
+    uint32_t* frameSequence_;
+    // The chunk entered last still has its sequence number to give.
+    bool sequenceDue_;
     z_stream zlib_{};
     bool inflating_ = false;
     bool ended_ = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/big_endian.h"
 #include "platform/stream.h"
 #include "png/codec/crc.h"
 
@@ -12,13 +13,19 @@ namespace tavlo {
 namespace {
 
 constexpr uint8_t kIdatName[4] = {'I', 'D', 'A', 'T'};
+constexpr uint8_t kFrameDataName[4] = {'f', 'd', 'A', 'T'};
 // Length, name and CRC around every chunk's data.
 constexpr uint64_t kChunkFraming = 12;
+// The sequence number that opens a frame data chunk.
+constexpr uint32_t kSequenceBytes = 4;
 
 }  // namespace
 
-IdatWriter::IdatWriter(Stream* stream, uint32_t chunkSize)
-    : stream_(stream), chunkSize_(std::clamp<uint32_t>(chunkSize, 1, 0x7FFFFFFF)) {
+IdatWriter::IdatWriter(Stream* stream, uint32_t chunkSize, uint32_t* frameSequence)
+    : stream_(stream),
+      frameSequence_(frameSequence),
+      chunkSize_(
+          std::clamp<uint32_t>(chunkSize, 1, 0x7FFFFFFF - (frameSequence ? kSequenceBytes : 0))) {
     if (!stream_) return;
     try {
         buffer_.resize(chunkSize_);
@@ -45,16 +52,21 @@ void IdatWriter::Finish() {
 
 uint64_t IdatWriter::Size() const {
     const uint64_t chunks = (taken_ + chunkSize_ - 1) / chunkSize_;
-    return taken_ + kChunkFraming * chunks;
+    return taken_ + (kChunkFraming + (frameSequence_ ? kSequenceBytes : 0)) * chunks;
 }
 
 void IdatWriter::WriteChunk() {
-    WriteUint32BigEndian(*stream_, buffered_);
-    stream_->Write(kIdatName, 4);
+    const uint8_t* name = frameSequence_ ? kFrameDataName : kIdatName;
+    uint8_t sequence[kSequenceBytes] = {};
+    const uint32_t prefix = frameSequence_ ? kSequenceBytes : 0;
+    if (frameSequence_) PutBigEndian32(sequence, (*frameSequence_)++);
+    WriteUint32BigEndian(*stream_, buffered_ + prefix);
+    stream_->Write(name, 4);
+    stream_->Write(sequence, prefix);
     stream_->Write(buffer_.data(), buffered_);
-    WriteUint32BigEndian(
-        *stream_,
-        UpdateCrc(UpdateCrc(0xFFFFFFFFu, kIdatName, 4), buffer_.data(), buffered_) ^ 0xFFFFFFFFu);
+    const uint32_t crc = UpdateCrc(UpdateCrc(UpdateCrc(0xFFFFFFFFu, name, 4), sequence, prefix),
+                                   buffer_.data(), buffered_);
+    WriteUint32BigEndian(*stream_, crc ^ 0xFFFFFFFFu);
     buffered_ = 0;
 }
 

@@ -10,7 +10,8 @@ namespace tavlo {
 // huge picture, a huge chunk or countless chunks; past these lines the load
 // is refused instead of tried. Tests and fuzzing draw the lines closer.
 struct Limits {
-    // Pixels and alpha plane of the decoded picture together.
+    // Pixels and alpha plane of the decoded picture together; the pictures
+    // of an animation all count together.
     uint64_t PictureBytes = MaxPictureBytes();
     // Data of one chunk: a length field of 2^31 or more is damage.
     uint32_t ChunkBytes = 0x7FFFFFFF;

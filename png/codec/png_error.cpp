@@ -18,6 +18,7 @@ std::string ErrorText(uint8_t code) {
         "IHDR not first",
         "Unknown critical chunk",
         "No image data",
+        "Invalid animation",
     };
     uint8_t index = code & 0x7F;
     return index < std::size(kTexts) ? kTexts[index] : "Unknown error";

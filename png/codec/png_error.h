@@ -21,6 +21,7 @@ enum PngErrorCode : uint8_t {
     IhdrNotFirst = 11,
     UnknownCriticalChunk = 12,
     NoImageData = 13,
+    InvalidAnimation = 14,
 };
 
 // The message text of an error code; the low 7 bits select it.

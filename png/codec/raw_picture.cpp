@@ -82,50 +82,55 @@ uint64_t RawPicture::RowBytes() const {
     return Format.Pixels().RowBytes(Format.Width);
 }
 
+PngErrorCode ReadPictureRows(RawRowReader& reader, Stream& stream, const Limits& limits,
+                             RawPicture& picture) {
+    const uint64_t bytes = picture.RowBytes() * picture.Format.Height;
+    if (bytes > limits.PictureBytes) return SizeExceedsRange;
+    // The reader stands in the first image data chunk: what follows is all
+    // the compressed data there can be.
+    if (FilteredBytes(picture.Format, picture.Format.InterlaceMethod) >
+        (stream.Remaining() + 1) * kMaxInflateRatio) {
+        return UnexpectedEndOfImage;
+    }
+    try {
+        picture.Rows.assign(size_t(bytes), 0);
+    } catch (const std::bad_alloc&) {
+        return SizeExceedsRange;
+    }
+    const uint32_t bits = BitsPerPixel(picture.Format);
+    while (const uint8_t* row = reader.NextRow()) {
+        PlacePassRow(row, reader.Pass(), reader.RowWidth(), bits, picture.Row(reader.PictureRow()));
+    }
+    return reader.Error();
+}
+
 std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error, const Limits& limits,
                                          std::vector<FileChunk>* chunks) {
     RawRowReader reader(stream, limits, chunks);
     if ((error = reader.Open()) != NoError) return std::nullopt;
     RawPicture picture;
     picture.Format = reader.Format();
-    const uint64_t bytes = picture.RowBytes() * picture.Format.Height;
-    if (bytes > limits.PictureBytes) {
-        error = SizeExceedsRange;
-        return std::nullopt;
-    }
-    // The reader stands in the first image data chunk: what follows is all
-    // the compressed data there can be.
-    if (FilteredBytes(picture.Format, picture.Format.InterlaceMethod) >
-        (stream.Remaining() + 1) * kMaxInflateRatio) {
-        error = UnexpectedEndOfImage;
-        return std::nullopt;
-    }
-    try {
-        picture.Rows.assign(size_t(bytes), 0);
-    } catch (const std::bad_alloc&) {
-        error = SizeExceedsRange;
-        return std::nullopt;
-    }
-    const uint32_t bits = BitsPerPixel(picture.Format);
-    while (const uint8_t* row = reader.NextRow()) {
-        PlacePassRow(row, reader.Pass(), reader.RowWidth(), bits, picture.Row(reader.PictureRow()));
-    }
+    if ((error = ReadPictureRows(reader, stream, limits, picture)) != NoError) return std::nullopt;
     if ((error = reader.Finish()) != NoError) return std::nullopt;
     return picture;
 }
 
-void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Stream& stream) {
-    const RawFormat& f = picture.Format;
-    WritePictureHeader(f, encoding.InterlaceMethod, stream);
-    WritePaletteChunks(f, stream);
-    IdatWriter writer(&stream, encoding.ChunkSize);
+void WriteImageData(const RawPicture& picture, const RawEncoding& encoding, Stream& stream,
+                    uint32_t* frameSequence) {
+    IdatWriter writer(&stream, encoding.ChunkSize, frameSequence);
     ZlibDeflater deflater(writer, encoding.Level);
-    RowEncoder encoder(encoding.Filters, f.Pixels().FilterDistance(), deflater);
+    RowEncoder encoder(encoding.Filters, picture.Format.Pixels().FilterDistance(), deflater);
     if (writer.Ready() && deflater.Started() && encoder.Reserve(uint32_t(picture.RowBytes()))) {
         EncodeRows(picture, encoding, encoder);
         deflater.Finish();
         writer.Finish();
     }
+}
+
+void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Stream& stream) {
+    WritePictureHeader(picture.Format, encoding.InterlaceMethod, stream);
+    WritePaletteChunks(picture.Format, stream);
+    WriteImageData(picture, encoding, stream);
     WriteChunk(stream, "IEND", nullptr, 0);
 }
 

@@ -38,9 +38,20 @@ std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
                                          const Limits& limits = {},
                                          std::vector<FileChunk>* chunks = nullptr);
 
+// Reads the rows of the picture or frame that the reader is about to hand
+// out into picture, whose format the caller gives (the frame's size); the
+// limits count this picture alone.
+PngErrorCode ReadPictureRows(RawRowReader& reader, Stream& stream, const Limits& limits,
+                             RawPicture& picture);
+
 // Writes the picture as a PNG file: signature, IHDR, PLTE and tRNS when the
 // format has them, the image data, IEND.
 void WriteRawPicture(const RawPicture& picture, const RawEncoding& encoding, Stream& stream);
+
+// Writes the picture's image data alone: "IDAT" chunks, or a frame's
+// "fdAT" chunks given its sequence number (see IdatWriter).
+void WriteImageData(const RawPicture& picture, const RawEncoding& encoding, Stream& stream,
+                    uint32_t* frameSequence = nullptr);
 
 // The pieces of a PNG file, for writers that compress its image data their
 // own way: a chunk with its length and CRC; the signature and "IHDR"; "PLTE"

@@ -46,7 +46,7 @@ PngErrorCode RawRowReader::Open() {
         if (TakeChunkBeforeImageData() != NoError) return error_;
     }
     if (format_.ColourType == 3 && format_.Palette.empty()) return Fail(InvalidPalette);
-    return StartImageData();
+    return StartImageData(format_.Width, format_.Height, nullptr);
 }
 
 PngErrorCode RawRowReader::ReadHeader() {
@@ -94,13 +94,14 @@ PngErrorCode RawRowReader::TakeChunkBeforeImageData() {
     return Fail(walker_.SkipChunk());
 }
 
-PngErrorCode RawRowReader::StartImageData() {
-    idat_.emplace(walker_);
+PngErrorCode RawRowReader::StartImageData(uint32_t width, uint32_t height,
+                                          uint32_t* frameSequence) {
+    idat_.emplace(walker_, frameSequence);
     if (!idat_->Reserve()) return Fail(SizeExceedsRange);
     if (!idat_->StartInflating()) return Fail(ZlibError);
-    const RawFormat& f = format_;
-    if (f.Pixels().RowBytes(f.Width) + 1 > limits_.PictureBytes) return Fail(SizeExceedsRange);
-    rows_.emplace(f.Width, f.Height, f.Pixels());
+    const PixelFormat pixels = format_.Pixels();
+    if (pixels.RowBytes(width) + 1 > limits_.PictureBytes) return Fail(SizeExceedsRange);
+    rows_.emplace(width, height, pixels);
     if (!rows_->Reserve()) return Fail(SizeExceedsRange);
     return NoError;
 }
@@ -119,22 +120,36 @@ const uint8_t* RawRowReader::NextRow() {
 }
 
 PngErrorCode RawRowReader::Finish() {
+    if (FinishImageData() != NoError) return error_;
+    return ReadChunksAfterImageData();
+}
+
+PngErrorCode RawRowReader::FinishImageData() {
     while (NextRow()) {
     }
     if (error_ != NoError) return error_;
     if (!rows_) return Fail(NoImageData);
-    if (Fail(idat_->ExpectEnd()) != NoError) return error_;
-    return ReadChunksAfterImageData();
+    return Fail(idat_->ExpectEnd());
+}
+
+PngErrorCode RawRowReader::PassOverChunk() {
+    if (!walker_.Is("IEND") && IsCritical(walker_.Name()) && !walker_.Is("IDAT") &&
+        !walker_.Is("PLTE")) {
+        return Fail(UnknownCriticalChunk);
+    }
+    return Fail(walker_.SkipChunk());
+}
+
+PngErrorCode RawRowReader::StartFrame(uint32_t width, uint32_t height, uint32_t& sequence) {
+    if (error_ != NoError) return error_;
+    return StartImageData(width, height, &sequence);
 }
 
 PngErrorCode RawRowReader::ReadChunksAfterImageData() {
     for (;;) {
         if (Fail(walker_.NextChunk()) != NoError) return error_;
         const bool end = walker_.Is("IEND");
-        if (!end && IsCritical(walker_.Name()) && !walker_.Is("IDAT") && !walker_.Is("PLTE")) {
-            return Fail(UnknownCriticalChunk);
-        }
-        if (Fail(walker_.SkipChunk()) != NoError || end) return error_;
+        if (PassOverChunk() != NoError || end) return error_;
     }
 }
 

@@ -49,6 +49,18 @@ class RawRowReader {
     // and the chunks after it must be whole up to "IEND".
     PngErrorCode Finish();
 
+    // For the reader of an animated file, which walks on after the image
+    // data itself: the image data of the picture (or frame) must end after
+    // its last row; the walker then stands after its last chunk.
+    PngErrorCode FinishImageData();
+    // The walker stands in a chunk after the image data: a critical chunk no
+    // reader can place is damage, any other is passed over.
+    PngErrorCode PassOverChunk();
+    // The walker stands in the first "fdAT" chunk of a frame of the given
+    // size, stored in the header's format; NextRow then hands out its rows.
+    PngErrorCode StartFrame(uint32_t width, uint32_t height, uint32_t& sequence);
+    ChunkWalker& Walker() { return walker_; }
+
     const RawFormat& Format() const { return format_; }
     // Where the row NextRow returned lies in the picture.
     const Adam7Pass& Pass() const { return rows_->PassGeometry(); }
@@ -61,7 +73,7 @@ class RawRowReader {
     PngErrorCode ReadHeader();
     PngErrorCode TakeChunkBeforeImageData();
     PngErrorCode CheckFormat() const;
-    PngErrorCode StartImageData();
+    PngErrorCode StartImageData(uint32_t width, uint32_t height, uint32_t* frameSequence);
     PngErrorCode ReadChunksAfterImageData();
     PngErrorCode Fail(PngErrorCode code);
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/stream.h"
+#include "png/codec/raw_picture.h"
 #include "png/codec/raw_rows.h"
 #include "png/codec/row_walk.h"
 #include "png/codec/samples.h"
@@ -156,6 +157,17 @@ class Comparison {
 
 PictureMatch ComparePictureFiles(Stream& first, Stream& second) {
     return Comparison(first, second).Run();
+}
+
+bool SamePictures(const RawPicture& first, const RawPicture& second) {
+    const RawFormat& a = first.Format;
+    const RawFormat& b = second.Format;
+    if (a.Width != b.Width || a.Height != b.Height) return false;
+    for (uint32_t y = 0; y < a.Height; ++y) {
+        if (!SameRow(a, first.Row(y), kWholePicture, a.Width, b, second.Row(y), kWholePicture))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace tavlo

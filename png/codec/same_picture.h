@@ -3,6 +3,7 @@
 namespace tavlo {
 
 class Stream;
+struct RawPicture;
 
 enum class PictureMatch {
     Same,           // every pixel has the same colour and alpha
@@ -19,5 +20,9 @@ enum class PictureMatch {
 // pass by pass, reading the other one again for each pass, so that neither
 // picture is ever held whole. Both streams must be able to go back to 0.
 PictureMatch ComparePictureFiles(Stream& first, Stream& second);
+
+// The same comparison for two whole pictures in memory: true when they have
+// one size and every pixel the same colour and alpha.
+bool SamePictures(const RawPicture& first, const RawPicture& second);
 
 }  // namespace tavlo

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/memory_stream.h"
+#include "png/codec/animation_fixtures.h"
 #include "png/codec/same_picture.h"
 #include "png/corpus_files.h"
 #include "png/ihdr_chunk.h"
@@ -220,6 +221,25 @@ TEST_F(AutomaticModeTest, LeavesEveryFileItCannotRewriteFaithfully) {
     }
     EXPECT_EQ(ExitStatusOf(RewriteOutcome::PictureWouldChange), 2);
     EXPECT_EQ(ExitStatusOf(RewriteOutcome::Damaged), 1);
+}
+
+// The automatic mode holds one picture: an animation, with its default image
+// a frame or hidden, stays as it is.
+TEST_F(AutomaticModeTest, LeavesAnimationsUntouched) {
+    for (const bool hidden : {false, true}) {
+        messages_.clear();
+        const Bytes animated = testing::AnimatedPng(testing::ThreeFrames(hidden));
+        const fs::path path = folder_ / "moving.png";
+        WriteFile(path, animated);
+        const RewriteOutcome outcome = Run(path);
+        EXPECT_EQ(outcome, RewriteOutcome::Animated);
+        EXPECT_EQ(ExitStatusOf(outcome), 2);
+        EXPECT_EQ(messages_,
+                  std::vector<std::string>{
+                      path.string() + " is animated; the automatic mode would keep only its first "
+                                      "frame; the file was not changed."});
+        EXPECT_EQ(ReadFile(path), animated);
+    }
 }
 
 TEST_F(AutomaticModeTest, RewritesOnlyWhatStaysTheSamePictureAndGetsSmaller) {

@@ -73,6 +73,10 @@ TEST(RewriteMessage, EachOutcomeHasItsWordsAndStatus) {
         {diskFull, "Could not write out/a.png (No space left on device); the file was not changed.",
          "Could not write out/a.png (No space left on device); the file was not changed.", 1},
         {taken, nullptr, "out/a.png is taken by d1/a.png", 1},
+        {Result(RewriteOutcome::Animated),
+         "a.png is animated; the automatic mode would keep only its first frame; the file was not "
+         "changed.",
+         "is animated", 2},
         {hardLinked,
          "The file a.png has other hard links, which would keep the old content; it was not "
          "changed.",

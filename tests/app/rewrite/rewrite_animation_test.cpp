@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "app/rewrite/rewrite_file.h"
+#include "png/codec/animation_fixtures.h"
+#include "png/codec/animation_reader.h"
+#include "png/codec/same_animation.h"
+
+namespace tavlo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AnimatedPng;
+using testing::Bytes;
+using testing::ThreeFrames;
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class RewriteAnimationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("tavlo-apng-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path Write(const Bytes& bytes) {
+        const fs::path path = folder_ / "moving.png";
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    static RewriteResult Optimize(const fs::path& path, MetadataPolicy policy,
+                                  bool keepInterlace = false) {
+        ShrinkOptions options;
+        options.Strip = policy;
+        options.KeepInterlace = keepInterlace;
+        RewriteJob job;
+        job.Path = job.Target = path.string();
+        job.Plan = SmallestFilesPlan(options);
+        return RewriteFile(job);
+    }
+
+    fs::path folder_;
+};
+
+std::optional<Animation> ReadBack(const fs::path& path) {
+    const Bytes file = ReadFile(path);
+    MemoryReadStream stream(file);
+    PngErrorCode error = NoError;
+    return ReadAnimation(stream, error);
+}
+
+// The smallest-files mode keeps the animation under every metadata policy:
+// every frame with its fields, and a hidden default image.
+TEST_F(RewriteAnimationTest, KeepsEveryFrame) {
+    for (const bool hidden : {false, true}) {
+        for (const MetadataPolicy policy :
+             {MetadataPolicy::Safe, MetadataPolicy::All, MetadataPolicy::None}) {
+            SCOPED_TRACE(::testing::Message() << "hidden " << hidden << " policy " << int(policy));
+            const Animation animation = ThreeFrames(hidden);
+            const fs::path path = Write(AnimatedPng(animation));
+            const RewriteResult result = Optimize(path, policy);
+            EXPECT_EQ(result.Outcome, RewriteOutcome::Rewritten);
+            EXPECT_LT(result.NewSize, result.OriginalSize);
+            const std::optional<Animation> written = ReadBack(path);
+            ASSERT_TRUE(written);
+            EXPECT_TRUE(SameAnimations(animation, *written));
+        }
+    }
+}
+
+// Keeping every chunk once left the frames interlaced behind a default image
+// that was written without interlacing, so that the frames no longer decoded.
+TEST_F(RewriteAnimationTest, InterlacedFileKeepingEveryChunkStillPlays) {
+    for (const bool keepInterlace : {false, true}) {
+        const Animation animation = ThreeFrames();
+        const fs::path path = Write(AnimatedPng(animation, 1));
+        EXPECT_EQ(Optimize(path, MetadataPolicy::None, keepInterlace).Outcome,
+                  RewriteOutcome::Rewritten);
+        const std::optional<Animation> written = ReadBack(path);
+        ASSERT_TRUE(written) << "keep interlace " << keepInterlace;
+        EXPECT_TRUE(SameAnimations(animation, *written));
+        EXPECT_EQ(written->Frames[2].Picture.Format.InterlaceMethod, keepInterlace ? 1 : 0);
+    }
+}
+
+TEST_F(RewriteAnimationTest, DamagedAnimationIsLeftAlone) {
+    std::vector<testing::RawChunk> chunks = testing::SplitChunks(AnimatedPng(ThreeFrames()));
+    chunks.pop_back();  // IEND
+    chunks.pop_back();  // the last frame's data
+    chunks.push_back({"IEND", {}});
+    const Bytes damaged = testing::JoinChunks(chunks);
+    const fs::path path = Write(damaged);
+    const RewriteResult result = Optimize(path, MetadataPolicy::Safe);
+    EXPECT_EQ(result.Outcome, RewriteOutcome::Damaged);
+    EXPECT_EQ(RewriteMessage(result, "", Wording::Report), "damaged (Invalid animation)");
+    EXPECT_EQ(ReadFile(path), damaged);
+}
+
+}  // namespace
+}  // namespace tavlo
