@@ -177,23 +177,35 @@ RewriteResult RewritePng(const RewriteJob& job) {
 RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
     const SourcePicture source =
         kind == ImageFileKind::Gif ? ReadGifPicture(job.Path) : ReadBmpPicture(job.Path);
-    if (!source.Picture) {
+    if (!source.Picture && !source.Animation) {
         RewriteResult result = ResultOf(source.Refusal);
         result.Detail = kind == ImageFileKind::Gif ? "GIF" : "BMP";
         return result;
     }
-    const RawPicture& picture = *source.Picture;
+    // A still is proven against a plain PNG file of itself, an animation
+    // frame by frame against the frames composed from the file.
     MemoryStream reference;
-    WriteRawPicture(picture, RawEncoding{}, reference);
+    std::function<Bytes()> shrink;
+    std::function<PictureMatch(Stream&)> compare;
+    if (source.Animation) {
+        const Animation& animation = *source.Animation;
+        shrink = [&] { return ShrinkAnimation(animation, {}, job.Plan.Options); };
+        compare = [&](Stream& out) { return CompareAnimationFile(animation, out); };
+    } else {
+        const RawPicture& picture = *source.Picture;
+        WriteRawPicture(picture, RawEncoding{}, reference);
+        shrink = [&] { return ShrinkPicture(picture, job.Plan.Options); };
+        compare = [&](Stream& out) { return ComparePictureFiles(reference, out); };
+    }
     EncodedFile made;
     bool outOfMemory = false;
     const PictureMatch match = MakeAndCompare(
         [&](Stream& out) {
-            const Bytes shrunk = ShrinkPicture(picture, job.Plan.Options);
+            const Bytes shrunk = shrink();
             outOfMemory = shrunk.empty();
             out.Write(shrunk.data(), shrunk.size());
         },
-        [&](Stream& out) { return ComparePictureFiles(reference, out); }, made);
+        compare, made);
     if (outOfMemory) return ResultOf(RewriteOutcome::OutOfMemory);
     const std::optional<uint64_t> originalSize = FileSize(job.Path);
     if (!originalSize) return ResultOf(RewriteOutcome::Unreadable);

@@ -67,11 +67,6 @@ Words WordsFor(const RewriteResult& r, const std::string& path) {
         case RewriteOutcome::TargetExists:
             return {"", r.TargetPath +
                             (r.Detail.empty() ? " already exists" : " is taken by " + r.Detail)};
-        case RewriteOutcome::AnimatedGif: {
-            const std::string text =
-                "is an animated GIF; Tavlo cannot yet keep its animation in a PNG file";
-            return {path + " " + text + kUnchanged, text};
-        }
         case RewriteOutcome::FolderNotMade: return {"", "could not create " + r.Detail};
         case RewriteOutcome::NotReplaced: {
             const std::string text = ReplaceFailureText(r.Replace, r.TargetPath, r.Detail);

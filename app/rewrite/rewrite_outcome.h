@@ -26,7 +26,6 @@ enum class RewriteOutcome {
     Animated,            // the automatic mode would keep only the first frame of an animation
     NotReadBack,         // the new file did not read back as a whole PNG file
     TargetExists,        // the result's place is taken: by a file, or by another's result
-    AnimatedGif,         // a still PNG file would lose the GIF file's animation
     FolderNotMade,       // the output folder could not be made
     NotReplaced,         // the file could not be written or replaced
     TimesNotKept,        // the new file could not be given the original's times

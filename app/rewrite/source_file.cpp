@@ -47,9 +47,10 @@ SourcePicture ReadBmpPicture(const std::string& path) {
 SourcePicture ReadGifPicture(const std::string& path) {
     GifImage gif;
     if (!gif.LoadFromFile(path)) return {};
-    // Until a PNG file can keep an animation, a still of it is no copy.
-    if (IsAnimatedGif(gif)) return {std::nullopt, RewriteOutcome::AnimatedGif};
-    return ComposeGifStill(gif);
+    // A still of an animation would be no copy of it: it becomes an animated PNG file.
+    if (!IsAnimatedGif(gif)) return ComposeGifStill(gif);
+    ComposedGif composed = ComposeGifAnimation(gif);
+    return {std::nullopt, composed.Refusal, std::move(composed.Animation)};
 }
 
 }  // namespace tavlo

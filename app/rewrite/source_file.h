@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/rewrite/rewrite_outcome.h"
+#include "png/codec/animation.h"
 #include "png/codec/raw_picture.h"
 
 namespace tavlo {
@@ -17,14 +18,15 @@ std::optional<RewriteResult> MissingFile(const std::string& path);
 // The whole file, or nothing with the system's reason in failure.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::string& failure);
 
-// The picture of a GIF or BMP file, or why there is none (NotAPicture, or
-// for a GIF file the refusals of its composition, and AnimatedGif for an
-// animation). A GIF file's picture is its logical screen with every image
+// The picture of a GIF or BMP file, or an animated GIF file's animation, or
+// why there is neither (NotAPicture, or for a GIF file the refusals of its
+// composition). A GIF file's picture is its logical screen with every image
 // drawn on it (see gif_animation.h); a BMP file's keeps its alpha (see
 // bitmap_picture.h).
 struct SourcePicture {
     std::optional<RawPicture> Picture;
     RewriteOutcome Refusal = RewriteOutcome::NotAPicture;
+    std::optional<tavlo::Animation> Animation;
 };
 SourcePicture ReadGifPicture(const std::string& path);
 SourcePicture ReadBmpPicture(const std::string& path);

@@ -7,6 +7,8 @@
 
 #include "app/batch/batch_test_files.h"
 #include "app/rewrite/rewrite_file.h"
+#include "platform/memory_stream.h"
+#include "png/codec/animation_reader.h"
 #include "png/codec/same_picture.h"
 
 namespace tavlo {
@@ -84,20 +86,36 @@ TEST_F(ConvertToPngTest, GifKeepsItsLogicalScreen) {
     }
 }
 
-TEST_F(ConvertToPngTest, AnimatedGifIsRefusedAndNothingWritten) {
+TEST_F(ConvertToPngTest, AnimatedGifBecomesAnAnimatedPngOfItsComposedFrames) {
     GifBuilder gif;
     gif.Screen("89a", 2, 1, 2).Looping(0);
     gif.GraphicControl(0, 20, 0).Image(2, 1, LiteralData({1, 2}));
-    gif.GraphicControl(0, 20, 0).Image(2, 1, LiteralData({2, 1}));
+    gif.GraphicControl(0, 30, 0).Image(2, 1, LiteralData({2, 1}));
     const Bytes bytes = Padded(gif.Raw({';'}).Bytes());
     const RewriteResult result = Convert("moving.gif", bytes);
-    EXPECT_EQ(result.Outcome, RewriteOutcome::AnimatedGif);
-    EXPECT_EQ(ExitStatusOf(result.Outcome), 1);
-    const std::string path = (folder_ / "moving.gif").string();
-    EXPECT_EQ(RewriteMessage(result, path, Wording::Report),
-              "is an animated GIF; Tavlo cannot yet keep its animation in a PNG file");
-    EXPECT_FALSE(fs::exists(folder_ / "moving.png"));
+    ASSERT_EQ(result.Outcome, RewriteOutcome::Rewritten);
     EXPECT_EQ(ReadFile(folder_ / "moving.gif"), bytes);
+
+    const Bytes png = ReadFile(folder_ / "moving.png");
+    MemoryReadStream stream(png);
+    PngErrorCode error = NoError;
+    const std::optional<Animation> animation = ReadAnimation(stream, error);
+    ASSERT_TRUE(animation) << ErrorText(error);
+    EXPECT_EQ(animation->Plays, 0u);
+    EXPECT_FALSE(animation->HiddenDefault);
+    const std::vector<Pixel> frames[] = {{Entry(1), Entry(2)}, {Entry(2), Entry(1)}};
+    const uint16_t delays[] = {20, 30};
+    ASSERT_EQ(animation->Frames.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const AnimationFrame& frame = animation->Frames[i];
+        EXPECT_EQ(frame.DelayNumerator * 100u, delays[i] * frame.DelayDenominator) << i;
+        MemoryStream made, wanted;
+        WriteRawPicture(frame.Picture, RawEncoding{}, made);
+        WriteRawPicture(Rgba(2, 1, frames[i]), RawEncoding{}, wanted);
+        made.SetPosition(0);
+        wanted.SetPosition(0);
+        EXPECT_EQ(ComparePictureFiles(made, wanted), PictureMatch::Same) << i;
+    }
 }
 
 constexpr uint32_t kRgb = 0;

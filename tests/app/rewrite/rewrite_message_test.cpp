@@ -53,8 +53,6 @@ TEST(RewriteMessage, EachOutcomeHasItsWordsAndStatus) {
         {unreadable, "PNG Error: Invalid header.", "could not be read (Permission denied)", 1},
         {opening, "PNG Error: Unexpected end of image.", "damaged (Unexpected end of image)", 1},
         {gif, nullptr, "not a GIF image that Tavlo can read", 1},
-        {Result(RewriteOutcome::AnimatedGif), nullptr,
-         "is an animated GIF; Tavlo cannot yet keep its animation in a PNG file", 1},
         {Result(RewriteOutcome::OutOfMemory),
          "There is not enough memory to optimize a.png; the file was not changed.",
          "not enough memory", 1},
