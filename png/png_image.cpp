@@ -21,6 +21,7 @@ void PngImage::Clear() {
     for (int i = 0; i < 256; ++i) GammaTable[i] = InverseGammaTable[i] = uint8_t(i);
     for (auto& chunk : Chunks) chunk.reset();
     Chunks.clear();
+    PassedOverChromaticities.clear();
 }
 
 bool PngImage::HasHeader() const {
@@ -82,6 +83,18 @@ int PngImage::TransparencyKind() const {
     }
 }
 
+void PngImage::PassOverChromaticities(ChunkWalker& walker, bool inPlace) {
+    // Read, it ends where passing over would have ended; only whole, intact
+    // chromaticities of their one valid size are set aside.
+    constexpr uint32_t kChromaticitiesSize = 32;
+    if (!inPlace || walker.Length() != kChromaticitiesSize || !walker.DataFits()) {
+        walker.SkipChunk();
+        return;
+    }
+    std::vector<uint8_t> data;
+    if (walker.ReadData(data) == NoError) PassedOverChromaticities = std::move(data);
+}
+
 bool PngImage::LoadFromStream(Stream& stream) {
     ErrorCode = NoError;
     Clear();
@@ -90,7 +103,7 @@ bool PngImage::LoadFromStream(Stream& stream) {
         ErrorCode = InvalidHeader;
         return false;
     }
-    bool imageDataSeen = false;
+    bool imageDataSeen = false, chromaticitiesSeen = false;
     for (uint32_t chunksRead = 0;; ++chunksRead) {
         if (chunksRead == Limits.ChunkCount) {
             ErrorCode = SizeExceedsRange;
@@ -104,6 +117,11 @@ bool PngImage::LoadFromStream(Stream& stream) {
         if (Chunks.empty() && nameText != "IHDR") {
             ErrorCode = IhdrNotFirst;
             return false;
+        }
+        if (nameText == "cHRM" && !chromaticitiesSeen) {
+            chromaticitiesSeen = true;
+            PassOverChromaticities(walker, !imageDataSeen && !FindChunk("PLTE"));
+            continue;
         }
         if ((imageDataSeen && nameText == "IDAT") || nameText == "cHRM") {
             walker.SkipChunk();
