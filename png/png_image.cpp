@@ -103,7 +103,7 @@ bool PngImage::LoadFromStream(Stream& stream) {
         ErrorCode = InvalidHeader;
         return false;
     }
-    bool imageDataSeen = false, chromaticitiesSeen = false;
+    bool imageDataSeen = false, paletteSeen = false, chromaticitiesSeen = false;
     for (uint32_t chunksRead = 0;; ++chunksRead) {
         if (chunksRead == Limits.ChunkCount) {
             ErrorCode = SizeExceedsRange;
@@ -120,19 +120,21 @@ bool PngImage::LoadFromStream(Stream& stream) {
         }
         if (nameText == "cHRM" && !chromaticitiesSeen) {
             chromaticitiesSeen = true;
-            PassOverChromaticities(walker, !imageDataSeen && !FindChunk("PLTE"));
+            PassOverChromaticities(walker, !imageDataSeen && !paletteSeen);
             continue;
         }
         if ((imageDataSeen && nameText == "IDAT") || nameText == "cHRM") {
             walker.SkipChunk();
             continue;
         }
-        if (nameText == "IDAT") imageDataSeen = true;
         Chunk* chunk = CreateChunk(*this, walker.Name());
         if (!chunk) {
             ErrorCode = UnknownCriticalChunk;
             return false;
         }
+        chunk->FollowedPaletteOrImageData = paletteSeen || imageDataSeen;
+        if (nameText == "IDAT") imageDataSeen = true;
+        if (nameText == "PLTE") paletteSeen = true;
         const bool loaded = ChunkKinds[ChunkKindOf(nameText)].Load(*chunk, walker);
         if (!loaded || nameText == "IEND") break;
     }

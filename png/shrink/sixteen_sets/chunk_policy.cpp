@@ -19,8 +19,8 @@ bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> name
 
 // What the samples mean: an Adobe RGB picture without its profile shows as
 // sRGB, a wide-range one without its levels as an ordinary one.
-bool SaysWhatSamplesMean(std::string_view name) {
-    return name == "tRNS" || IsOneOf(name, {"iCCP", "cICP", "sRGB", "cHRM", "mDCV", "cLLI"});
+bool IsColourChunk(std::string_view name) {
+    return IsOneOf(name, {"iCCP", "cICP", "sRGB", "cHRM", "mDCV", "cLLI"});
 }
 
 bool KeepOnlyOrientation(Chunk& chunk) {
@@ -52,7 +52,10 @@ bool IsProtectedChunk(std::string_view name) {
 
 bool StripChunk(Chunk& chunk) {
     if (chunk.Name == "eXIf") return KeepOnlyOrientation(chunk);
-    return IsProtectedChunk(chunk.Name) || SaysWhatSamplesMean(chunk.Name);
+    // One that readers ignore where it stood would count, moved before the
+    // palette: it goes rather than change the look.
+    if (IsColourChunk(chunk.Name)) return !chunk.FollowedPaletteOrImageData;
+    return IsProtectedChunk(chunk.Name) || chunk.Name == "tRNS";
 }
 
 void RestoreChromaticities(PngImage& image) {

@@ -13,8 +13,10 @@ bool IsProtectedChunk(std::string_view name);
 // Strips one chunk; false when it goes. Stripping keeps the protected chunks
 // and what says what the samples mean, because both are part of the
 // picture: "tRNS", the colour space ("iCCP", "cICP", "sRGB", "cHRM") and the
-// light levels of a wide-range picture ("mDCV", "cLLI"). An "eXIf" keeps
-// only an orientation other than normal, which turns the picture on screen.
+// light levels of a wide-range picture ("mDCV", "cLLI"), unless the file had
+// them after the palette or the image data, where readers ignore them. An
+// "eXIf" keeps only an orientation other than normal, which turns the
+// picture on screen.
 // The user may still delete any of them.
 bool StripChunk(Chunk& chunk);
 

@@ -320,8 +320,9 @@ void OptionsTest::OptimizeStripsSearchesAndSetsTheBestOptions() {
 }
 
 void OptionsTest::OptimizeListsWhatTheSamplesMeanBeforeThePalette() {
-    const std::vector<std::string> order = {"IHDR", "cHRM", "iCCP", "PLTE",
-                                            "tEXt", "IDAT", "cLLI", "IEND"};
+    // "sRGB" after the palette, where readers ignore it, goes.
+    const std::vector<std::string> order = {"IHDR", "cHRM", "iCCP", "cLLI", "PLTE",
+                                            "tEXt", "IDAT", "sRGB", "IEND"};
     form_ = MakeForm(dialogs_, {WriteFile(dir_, "profiled.png", TestPng(order, 24, 16))});
     Get<QPushButton>("OptimizeButton")->click();
     QTRY_VERIFY(Get<QLabel>("NewSizeLabel")->text().startsWith("New file size: "));

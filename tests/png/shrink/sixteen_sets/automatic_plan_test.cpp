@@ -88,8 +88,9 @@ TEST(ApplyAutomaticModePlanTest, KeepsWhatTheSamplesMeanInAnOrderPngAllows) {
              .Chunk("cHRM", Bytes(32, 1))
              .Chunk("iCCP", profile)
              .Chunk("tEXt", {'k', 0, 'v'})
-             .Idat({0, 1, 2, 3, 4, 0, 5, 6, 7, 8})
              .Chunk("cLLI", Bytes(8, 2))
+             .Idat({0, 1, 2, 3, 4, 0, 5, 6, 7, 8})
+             .Chunk("sRGB", {0})  // out of place: readers ignore it
              .Chunk("eXIf", kTurnedExif)
              .Iend()
              .Build(),
@@ -98,11 +99,12 @@ TEST(ApplyAutomaticModePlanTest, KeepsWhatTheSamplesMeanInAnOrderPngAllows) {
          PngFileBuilder()
              .Ihdr(4, 2, 8, 3)
              .Chunk("sRGB", {0})
+             .Chunk("cICP", {1, 13, 0, 1})
+             .Chunk("mDCV", Bytes(24, 3))
              .Chunk("PLTE", {0, 0, 0, 9, 9, 9})
              .Chunk("tRNS", {0})
              .Chunk("cHRM", Bytes(32, 1))  // out of place: readers ignore it
-             .Chunk("cICP", {1, 13, 0, 1})
-             .Chunk("mDCV", Bytes(24, 3))
+             .Chunk("iCCP", profile)       // so also this one
              .Idat({0, 0, 1, 0, 1, 0, 1, 0, 1, 0})
              .Iend()
              .Build(),
