@@ -23,6 +23,9 @@ class Chunk {
     // Always DataSize + 1 bytes, so the data pointer is valid even when empty.
     std::vector<uint8_t> Data = std::vector<uint8_t>(1);
     uint32_t DataSize = 0;
+    // The load found it after the palette or the image data, where readers
+    // no longer apply a chunk that says what the samples mean.
+    bool FollowedPaletteOrImageData = false;
     PngImage* Owner;
     std::string Name;
 };

@@ -21,6 +21,7 @@ void PngImage::Clear() {
     for (int i = 0; i < 256; ++i) GammaTable[i] = InverseGammaTable[i] = uint8_t(i);
     for (auto& chunk : Chunks) chunk.reset();
     Chunks.clear();
+    PassedOverChromaticities.clear();
 }
 
 bool PngImage::HasHeader() const {
@@ -82,6 +83,18 @@ int PngImage::TransparencyKind() const {
     }
 }
 
+void PngImage::PassOverChromaticities(ChunkWalker& walker, bool inPlace) {
+    // Read, it ends where passing over would have ended; only whole, intact
+    // chromaticities of their one valid size are set aside.
+    constexpr uint32_t kChromaticitiesSize = 32;
+    if (!inPlace || walker.Length() != kChromaticitiesSize || !walker.DataFits()) {
+        walker.SkipChunk();
+        return;
+    }
+    std::vector<uint8_t> data;
+    if (walker.ReadData(data) == NoError) PassedOverChromaticities = std::move(data);
+}
+
 bool PngImage::LoadFromStream(Stream& stream) {
     ErrorCode = NoError;
     Clear();
@@ -90,7 +103,7 @@ bool PngImage::LoadFromStream(Stream& stream) {
         ErrorCode = InvalidHeader;
         return false;
     }
-    bool imageDataSeen = false;
+    bool imageDataSeen = false, paletteSeen = false, chromaticitiesSeen = false;
     for (uint32_t chunksRead = 0;; ++chunksRead) {
         if (chunksRead == Limits.ChunkCount) {
             ErrorCode = SizeExceedsRange;
@@ -105,16 +118,23 @@ bool PngImage::LoadFromStream(Stream& stream) {
             ErrorCode = IhdrNotFirst;
             return false;
         }
+        if (nameText == "cHRM" && !chromaticitiesSeen) {
+            chromaticitiesSeen = true;
+            PassOverChromaticities(walker, !imageDataSeen && !paletteSeen);
+            continue;
+        }
         if ((imageDataSeen && nameText == "IDAT") || nameText == "cHRM") {
             walker.SkipChunk();
             continue;
         }
-        if (nameText == "IDAT") imageDataSeen = true;
         Chunk* chunk = CreateChunk(*this, walker.Name());
         if (!chunk) {
             ErrorCode = UnknownCriticalChunk;
             return false;
         }
+        chunk->FollowedPaletteOrImageData = paletteSeen || imageDataSeen;
+        if (nameText == "IDAT") imageDataSeen = true;
+        if (nameText == "PLTE") paletteSeen = true;
         const bool loaded = ChunkKinds[ChunkKindOf(nameText)].Load(*chunk, walker);
         if (!loaded || nameText == "IEND") break;
     }

@@ -17,6 +17,7 @@ namespace tavlo {
 
 class Bitmap;
 class Canvas;
+class ChunkWalker;
 class IhdrChunk;
 class Stream;
 
@@ -76,6 +77,14 @@ class PngImage {
     uint32_t IdatBufferSize = 65535;
     uint8_t InterlaceMethod = 0;
     std::vector<std::unique_ptr<Chunk>> Chunks;
+    // The data of the first "cHRM" chunk a load passed over, when it stood
+    // where readers apply it (before the palette and the image data). The
+    // list never holds a "cHRM"; the automatic mode's plan puts it back,
+    // because it says what the samples mean.
+    std::vector<uint8_t> PassedOverChromaticities;
+
+  private:
+    void PassOverChromaticities(ChunkWalker& walker, bool inPlace);
 };
 
 }  // namespace tavlo

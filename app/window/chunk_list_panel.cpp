@@ -16,6 +16,8 @@ void MainForm::FillChunkList() {
     chunkList_->clear();
     for (const auto& chunk : image_->Chunks)
         chunkList_->addItem(QString::fromStdString(chunk->Name));
+    // Nothing is selected in the new list, so nothing may be deleted.
+    deleteButton_->setEnabled(false);
 }
 
 int MainForm::SelectedChunkIndex() const {
@@ -44,16 +46,6 @@ void MainForm::RemoveChunkEntry(int index) {
     QSignalBlocker blocker(chunkList_);
     delete chunkList_->takeItem(index);
     chunkList_->clearSelection();
-}
-
-void MainForm::RemoveNonKeptChunkEntries() {
-    for (int index = 0; index < chunkList_->count();) {
-        if (IsKeptByStripping(chunkList_->item(index)->text().toStdString())) {
-            ++index;
-        } else {
-            RemoveChunkEntry(index);
-        }
-    }
 }
 
 }  // namespace tavlo

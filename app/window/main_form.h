@@ -116,7 +116,6 @@ class MainForm : public QWidget {
     void ChunkSelectionChanged();
     void DeleteChunk();
     void RemoveChunkEntry(int index);
-    void RemoveNonKeptChunkEntries();
     // The other way round from ApplyOptions: the controls show the image's settings.
     void ShowOptions(const PngImage& image);
     void OptimizeBesideWindow();

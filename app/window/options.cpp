@@ -71,8 +71,9 @@ void MainForm::ShowOptions(const PngImage& image) {
 
 void MainForm::Optimize() {
     if (!image_->HasHeader()) return;
-    RemoveNonKeptChunkEntries();
     OptimizeBesideWindow();
+    // The plan strips and reorders the chunks: the list shows what will be written.
+    FillChunkList();
     // The final size at level 9 takes longer than the whole search on large
     // pictures; it is measured beside the window too, for the test below.
     int64_t size = 0;

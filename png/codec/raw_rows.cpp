@@ -15,13 +15,25 @@ bool IsCritical(const uint8_t name[4]) {
     return (name[0] & 0x20) == 0;
 }
 
-// The length a tRNS chunk has where it means something for this colour type.
+// The length a tRNS chunk has where readers apply it. libpng and libspng
+// ignore one that has more entries than the palette read before it, and
+// show the picture opaque; so does this reader.
 bool TransparencyFits(const RawFormat& format, uint32_t length) {
     switch (format.ColourType) {
         case 0: return length == 2;
         case 2: return length == 6;
-        case 3: return length >= 1 && length <= 256;
+        case 3: return length >= 1 && length <= format.Palette.size() / 3;
         default: return false;
+    }
+}
+
+// Below 16 bits libpng matches only the low bits of a colour key, which are
+// all that a sample can hold; browsers do the same. The key is kept so.
+void KeepKeyBitsOfDepth(RawFormat& format) {
+    if (format.ColourType == 3 || format.BitDepth == 16) return;
+    for (size_t i = 0; i + 1 < format.Transparency.size(); i += 2) {
+        format.Transparency[i] = 0;
+        format.Transparency[i + 1] &= uint8_t((1u << format.BitDepth) - 1);
     }
 }
 
@@ -88,8 +100,11 @@ PngErrorCode RawRowReader::TakeChunkBeforeImageData() {
         if (format_.ColourType == 3) return Fail(walker_.ReadData(format_.Palette));
         return Fail(walker_.SkipChunk());
     }
-    if (walker_.Is("tRNS") && TransparencyFits(format_, length))
-        return Fail(walker_.ReadData(format_.Transparency));
+    // Of two that fit, libpng applies the first.
+    if (walker_.Is("tRNS") && format_.Transparency.empty() && TransparencyFits(format_, length)) {
+        if (Fail(walker_.ReadData(format_.Transparency)) == NoError) KeepKeyBitsOfDepth(format_);
+        return error_;
+    }
     if (IsCritical(walker_.Name())) return Fail(UnknownCriticalChunk);
     return Fail(walker_.SkipChunk());
 }

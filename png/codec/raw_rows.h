@@ -23,7 +23,7 @@ struct RawFormat {
     uint8_t ColourType = 0;
     uint8_t InterlaceMethod = 0;
     std::vector<uint8_t> Palette;       // PLTE data: red, green, blue per entry
-    std::vector<uint8_t> Transparency;  // tRNS data as stored
+    std::vector<uint8_t> Transparency;  // tRNS data as readers apply it (see RawRowReader)
 
     PixelFormat Pixels() const { return {ColourType, BitDepth, InterlaceMethod}; }
 };
@@ -32,8 +32,11 @@ struct RawFormat {
 // them (its own bit depth and byte order, unfiltered), pass by pass. Where
 // the window's loader forgives, this one calls every fault damage: a wrong
 // CRC on any chunk, a header that PNG does not allow, image data that ends
-// early, runs on, or fails its checksum. It holds two rows at a time. When
-// given a list, it hands back every chunk it read (see ChunkWalker).
+// early, runs on, or fails its checksum. A "tRNS" chunk counts as libpng
+// takes it: one that libpng ignores (too long for the palette, or a second)
+// is skipped, and a colour key keeps only the bits of the picture's depth.
+// It holds two rows at a time. When given a list, it hands back every chunk
+// it read (see ChunkWalker).
 class RawRowReader {
   public:
     explicit RawRowReader(Stream& stream, const Limits& limits = {},

@@ -1,9 +1,11 @@
 #include "png/shrink/kept_chunks.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "png/codec/raw_picture.h"
+#include "png/shrink/exif_orientation.h"
 
 namespace tavlo {
 
@@ -26,10 +28,12 @@ bool IsPicturesOwn(std::string_view name) {
     return IsOneOf(name, {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"});
 }
 
+// Safe keeps what changes the look, and the print size as other optimisers'
+// safe modes do.
 bool Keeps(MetadataPolicy policy, std::string_view name) {
     switch (policy) {
         case MetadataPolicy::None: return true;
-        case MetadataPolicy::Safe: return ChangesTheLook(name);
+        case MetadataPolicy::Safe: return ChangesTheLook(name) || name == "pHYs";
         case MetadataPolicy::All: return false;
     }
     return false;
@@ -47,6 +51,25 @@ bool SafeToCopy(std::string_view name) {
     return (name[3] & 0x20) != 0;
 }
 
+ChunkPlace PlaceOf(bool imageDataSeen, bool paletteSeen) {
+    return imageDataSeen ? ChunkPlace::AfterImageData
+           : paletteSeen ? ChunkPlace::BeforeImageData
+                         : ChunkPlace::BeforePalette;
+}
+
+// The orientation turns the picture on screen, so no policy that keeps the
+// look may lose it; the rest of "eXIf" is camera, place and time.
+std::optional<KeptChunk> StrippedExif(const FileChunk& read, bool paletteSeen) {
+    std::optional<std::vector<uint8_t>> orientation = OrientationOnlyExif(read.Data);
+    if (!orientation) return std::nullopt;
+    KeptChunk chunk;
+    chunk.Name = read.Name;
+    chunk.Data = std::move(*orientation);
+    // Before the image data, where every reader of "eXIf" looks for it.
+    chunk.Place = PlaceOf(false, paletteSeen);
+    return chunk;
+}
+
 }  // namespace
 
 std::vector<KeptChunk> KeptChunks(const std::vector<FileChunk>& file, MetadataPolicy policy) {
@@ -58,13 +81,14 @@ std::vector<KeptChunk> KeptChunks(const std::vector<FileChunk>& file, MetadataPo
         if (name == "IEND") break;
         imageDataSeen |= name == "IDAT";
         paletteSeen |= name == "PLTE";
-        if (!IsPicturesOwn(name) && Keeps(policy, name)) {
+        if (name == "eXIf" && policy != MetadataPolicy::None) {
+            if (std::optional<KeptChunk> exif = StrippedExif(read, paletteSeen))
+                kept.push_back(std::move(*exif));
+        } else if (!IsPicturesOwn(name) && Keeps(policy, name)) {
             KeptChunk chunk;
             chunk.Name = read.Name;
             chunk.Data = read.Data;
-            chunk.Place = imageDataSeen ? ChunkPlace::AfterImageData
-                          : paletteSeen ? ChunkPlace::BeforeImageData
-                                        : ChunkPlace::BeforePalette;
+            chunk.Place = PlaceOf(imageDataSeen, paletteSeen);
             kept.push_back(std::move(chunk));
         }
     }

@@ -4,8 +4,9 @@ namespace tavlo {
 
 // Which chunks besides the picture's own survive.
 enum class MetadataPolicy {
-    Safe,  // what changes how the picture looks: gAMA, cHRM, sRGB, iCCP, sBIT, cICP
-    All,   // strip all: only what is needed to show the picture
+    Safe,  // what changes how the picture looks (gAMA, cHRM, sRGB, iCCP, sBIT, cICP, mDCV,
+           // cLLI, the orientation of eXIf) and the print size (pHYs)
+    All,   // strip all: only what is needed to show the picture, the orientation among it
     None,  // strip nothing: every chunk stays
 };
 

@@ -7,10 +7,9 @@
 namespace tavlo {
 
 FilterSet ApplyAutomaticModePlan(PngImage& image, const SearchProgress& progress) {
+    RestoreChromaticities(image);
     StripChunks(image);
-    // After a PNG load the loader left "tRNS" behind the image data; written
-    // there, no reader would apply it.
-    MoveImageDataBeforeLast(image);
+    PutInWritingOrder(image);
     TrialFilterSet(FilterSearch(image, progress), image);
     image.CompressionLevel = kAutomaticFinalLevel;
     image.InterlaceMethod = 0;

@@ -126,7 +126,7 @@ std::optional<int> FastFilterSearch(PngImage& image, const SearchProgress& progr
 }  // namespace
 
 void StripChunks(PngImage& image) {
-    std::erase_if(image.Chunks, [](const auto& chunk) { return !IsKeptByStripping(chunk->Name); });
+    std::erase_if(image.Chunks, [](const auto& chunk) { return !StripChunk(*chunk); });
 }
 
 FilterSet TrialFilters(int index) {

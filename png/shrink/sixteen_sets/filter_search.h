@@ -10,7 +10,7 @@ namespace tavlo {
 // bit 3 Paeth (the order of the filter check boxes); None is never added.
 constexpr int kTrialCount = 16;
 
-// Removes every chunk that stripping does not keep (chunk_policy.h), keeping the order.
+// Strips every chunk (chunk_policy.h), keeping the order of those that stay.
 void StripChunks(PngImage& image);
 // The filter set of a trial index.
 FilterSet TrialFilters(int index);

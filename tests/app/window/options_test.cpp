@@ -118,6 +118,7 @@ class OptionsTest : public QObject {
     void LevelEditTakesOnlyDigitsAndTheWheel();
     void AutoTestsAfterEveryChangeAndTakesTheTestButtonAway();
     void OptimizeStripsSearchesAndSetsTheBestOptions();
+    void OptimizeListsWhatTheSamplesMeanBeforeThePalette();
     void OptimizeKeepsPaintingWithProgressInOrder();
     void InputDuringOptimizeIsDropped();
     void TestSaveAndOpenKeepThePainting_data();
@@ -316,6 +317,19 @@ void OptionsTest::OptimizeStripsSearchesAndSetsTheBestOptions() {
     QCOMPARE(int(form_->Image().CompressionLevel), 9);
     QCOMPARE(int(form_->Image().InterlaceMethod), 0);
     QVERIFY(form_->grab().save(TAVLO_SCREENSHOT_DIR "/after_optimize.png"));
+}
+
+void OptionsTest::OptimizeListsWhatTheSamplesMeanBeforeThePalette() {
+    // "sRGB" after the palette, where readers ignore it, goes.
+    const std::vector<std::string> order = {"IHDR", "cHRM", "iCCP", "cLLI", "PLTE",
+                                            "tEXt", "IDAT", "sRGB", "IEND"};
+    form_ = MakeForm(dialogs_, {WriteFile(dir_, "profiled.png", TestPng(order, 24, 16))});
+    Get<QPushButton>("OptimizeButton")->click();
+    QTRY_VERIFY(Get<QLabel>("NewSizeLabel")->text().startsWith("New file size: "));
+
+    QCOMPARE(ListedChunks(*form_),
+             QStringList({"IHDR", "cHRM", "iCCP", "cLLI", "PLTE", "IDAT", "IEND"}));
+    QCOMPARE(ImageChunks(*form_), ListedChunks(*form_));
 }
 
 void OptionsTest::OpenLargePicture() {

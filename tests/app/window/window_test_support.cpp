@@ -26,6 +26,7 @@ Bytes ChunkData(const std::string& name) {
     if (name == "tEXt") return {'T', 'i', 't', 'l', 'e', 0, 'x'};
     if (name == "tIME") return {0x07, 0xEA, 1, 2, 3, 4, 5};
     if (name == "gAMA") return {0, 0, 0xB1, 0x8F};
+    if (name == "cHRM") return Bytes(32, 1);
     return {1, 2, 3};
 }
 

@@ -142,6 +142,22 @@ TEST(ComparePictureFiles, ComparesColoursAtFullPrecision) {
     const Bytes paletteAlpha =
         Picture(8, 3, {0, 0, 1, 2, 3, 0, 3, 2, 1, 0},
                 {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}, {255, 0});
+    // What libpng shows of a "tRNS" it ignores or takes in part.
+    const Bytes threeColours = {0, 0, 0, 85, 85, 85, 170, 170, 170};
+    const Bytes threeRows = {0, 0, 1, 2, 0, 0, 2, 1, 0, 1};
+    const Bytes opaqueThree = Picture(8, 3, threeRows, threeColours);
+    const Bytes fiveAlphasForThree = Picture(8, 3, threeRows, threeColours, {0, 0, 0, 0, 0});
+    const Bytes secondTrns = PngFileBuilder()
+                                 .Ihdr(4, 2, 8, 3)
+                                 .Chunk("PLTE", {0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255})
+                                 .Chunk("tRNS", {255, 0})
+                                 .Chunk("tRNS", {0})
+                                 .Idat({0, 0, 1, 2, 3, 0, 3, 2, 1, 0})
+                                 .Iend()
+                                 .Build();
+    const Bytes grey2Key = Picture(2, 0, {0, 0b00011011, 0, 0b11100100}, {}, {0, 2});
+    const Bytes grey2HighKey = Picture(2, 0, {0, 0b00011011, 0, 0b11100100}, {}, {0xFF, 0xF6});
+    const Bytes grey4Key = Picture(4, 0, {0, 0x05, 0xAF, 0, 0xFA, 0x50}, {}, {0, 10});
     const Bytes greyAlpha = Picture(8, 4,
                                     {0, 0, 255, 85, 0, 170, 255, 255, 255,  //
                                      0, 255, 255, 170, 255, 85, 0, 0, 255});
@@ -160,6 +176,11 @@ TEST(ComparePictureFiles, ComparesColoursAtFullPrecision) {
         {"a tRNS key makes level 85 transparent", keyed, grey8, PictureMatch::Differs},
         {"tRNS entries of a palette", paletteAlpha, palette, PictureMatch::Differs},
         {"the same key as an alpha channel", keyed, greyAlpha, PictureMatch::Same},
+        {"five tRNS entries for three colours are ignored", fiveAlphasForThree, opaqueThree,
+         PictureMatch::Same},
+        {"a second tRNS is ignored", secondTrns, paletteAlpha, PictureMatch::Same},
+        {"only a key's bits of the depth count", grey2HighKey, grey2Key, PictureMatch::Same},
+        {"a 2-bit key with high bits as a 4-bit key", grey2HighKey, grey4Key, PictureMatch::Same},
     };
     for (const Case& c : cases) EXPECT_EQ(Compare(c.a, c.b), c.want) << c.name;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "../corpus_files.h"
 #include "../png_file_builder.h"
@@ -93,7 +94,7 @@ TEST(ShrinkPngFile, EachMetadataPolicyKeepsItsChunks) {
         MetadataPolicy Policy;
         Names Expected;
     } cases[] = {
-        {MetadataPolicy::Safe, {"IHDR", "gAMA", "iCCP", "PLTE", "IDAT", "IEND"}},
+        {MetadataPolicy::Safe, {"IHDR", "gAMA", "iCCP", "PLTE", "pHYs", "IDAT", "IEND"}},
         {MetadataPolicy::All, {"IHDR", "PLTE", "IDAT", "IEND"}},
         {MetadataPolicy::None,
          {"IHDR", "gAMA", "iCCP", "PLTE", "bKGD", "pHYs", "prVt", "IDAT", "tEXt", "IEND"}},
@@ -107,6 +108,93 @@ TEST(ShrinkPngFile, EachMetadataPolicyKeepsItsChunks) {
         EXPECT_EQ(NamesOf(shrunk.Bytes), c.Expected);
         EXPECT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same);
     }
+}
+
+// An "eXIf" in little-endian order, after the image data: orientation 6
+// (turned a quarter) between a camera make and a time.
+const testing::Bytes kTurnedExif = {'I',  'I',  42, 0, 8, 0, 0, 0,  // header, directory at 8
+                                    3,    0,                        // three entries
+                                    0x0F, 0x01, 2,  0, 4, 0, 0, 0, 'C', 'a', 'm', 0,  // make
+                                    0x12, 0x01, 3,  0, 1, 0, 0, 0, 6,   0,   0,   0,  // orientation
+                                    0x32, 0x01, 2,  0, 4, 0, 0, 0, '2', '0', '2', 0,
+                                    0,    0,    0,  0};  // date, no next directory
+const testing::Bytes kOnlyTurned = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3,
+                                    0,   1,   0,  0, 0, 6, 0, 0, 0, 0, 0,    0,    0};
+
+TEST(ShrinkPngFile, TheOrientationOutlivesStripping) {
+    const testing::Bytes rows = {0, 0x01, 0x23, 0, 0x32, 0x10};
+    const auto fileWith = [&](const testing::Bytes& exif) {
+        return testing::PngFileBuilder()
+            .Ihdr(4, 2, 4, 3)
+            .Chunk("PLTE", {0, 0, 0, 80, 80, 80, 160, 160, 160, 255, 255, 255})
+            .Idat(rows)
+            .Chunk("eXIf", exif)
+            .Iend()
+            .Build();
+    };
+    testing::Bytes upright = kTurnedExif;
+    upright[8 + 2 + 12 + 8] = 1;
+    const struct {
+        const char* Name;
+        testing::Bytes Exif;
+        MetadataPolicy Policy;
+        std::optional<testing::Bytes> Kept;  // nothing: no "eXIf" at all
+    } cases[] = {
+        {"safe", kTurnedExif, MetadataPolicy::Safe, kOnlyTurned},
+        {"all", kTurnedExif, MetadataPolicy::All, kOnlyTurned},
+        {"none", kTurnedExif, MetadataPolicy::None, kTurnedExif},
+        {"normal orientation", upright, MetadataPolicy::Safe, std::nullopt},
+        {"no TIFF structure", {1, 2, 3}, MetadataPolicy::Safe, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        ShrinkOptions options;
+        options.Strip = c.Policy;
+        const std::vector<uint8_t> original = fileWith(c.Exif);
+        const ShrunkFile shrunk = ShrinkPngFile(original, options);
+        ASSERT_EQ(shrunk.Error, NoError) << c.Name;
+        EXPECT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same) << c.Name;
+        std::optional<testing::Bytes> kept;
+        bool beforeImageData = false, imageDataSeen = false;
+        for (const testing::RawChunk& chunk : testing::SplitChunks(shrunk.Bytes)) {
+            imageDataSeen |= chunk.Name == "IDAT";
+            if (chunk.Name != "eXIf") continue;
+            kept = chunk.Data;
+            beforeImageData = !imageDataSeen;
+        }
+        EXPECT_EQ(kept, c.Kept) << c.Name;
+        // Stripped down it moves before the image data; whole it stays where it was.
+        if (kept) {
+            EXPECT_EQ(beforeImageData, c.Policy != MetadataPolicy::None) << c.Name;
+        }
+    }
+}
+
+// Where libpng ignores a "tRNS" or takes only part of it, the file written
+// shows the picture as libpng does.
+TEST(ShrinkPngFile, TransparencyAsLibpngShowsIt) {
+    const testing::Bytes palette = {0, 0, 0, 80, 80, 80, 160, 160, 160};
+    const std::vector<uint8_t> fiveForThree = testing::PngFileBuilder()
+                                                  .Ihdr(4, 2, 8, 3)
+                                                  .Chunk("PLTE", palette)
+                                                  .Chunk("tRNS", {0, 0, 0, 0, 0})
+                                                  .Idat({0, 0, 1, 2, 0, 0, 2, 1, 0, 1})
+                                                  .Iend()
+                                                  .Build();
+    const ShrunkFile opaque = ShrinkPngFile(fiveForThree, {});
+    ASSERT_EQ(opaque.Error, NoError);
+    for (const std::string& name : NamesOf(opaque.Bytes)) EXPECT_NE(name, "tRNS");
+
+    const auto keyed = [](const testing::Bytes& key) {
+        return testing::PngFileBuilder()
+            .Ihdr(4, 2, 2, 0)
+            .Chunk("tRNS", key)
+            .Idat({0, 0b00011011, 0, 0b11100100})
+            .Iend()
+            .Build();
+    };
+    const ShrunkFile shrunk = ShrinkPngFile(keyed({0xFF, 0xF6}), {});
+    ASSERT_EQ(shrunk.Error, NoError);
+    EXPECT_EQ(Compare(keyed({0, 2}), shrunk.Bytes), PictureMatch::Same);
 }
 
 TEST(ShrinkPngFile, BytesPastTheEndAreNoChunksToKeep) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/memory_stream.h"
+#include "png/codec/same_picture.h"
 #include "png/png_image.h"
 #include "png/shrink/sixteen_sets/search_pictures.h"
 
@@ -56,6 +58,75 @@ TEST(ApplyAutomaticModePlanTest, StripsReordersAndSettlesOnTheBestTrialAtLevelNi
         EXPECT_EQ(image.CompressionLevel, 9);
         EXPECT_EQ(image.InterlaceMethod, 0);
         EXPECT_EQ(progress.size(), size_t(kTrialCount));
+    }
+}
+
+// An "eXIf" that turns the picture a quarter, with a camera make beside it;
+// and the orientation alone, as stripping leaves it.
+const Bytes kTurnedExif = {'M',  'M',  0, 42, 0, 0, 0, 8, 0,   2,            //
+                           0x01, 0x0F, 0, 2,  0, 0, 0, 4, 'C', 'a', 'm', 0,  //
+                           0x01, 0x12, 0, 3,  0, 0, 0, 1, 0,   6,   0,   0,  //
+                           0,    0,    0, 0};
+const Bytes kOnlyTurned = {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,  //
+                           0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, 6, 0, 0, 0, 0, 0, 0};
+
+// What the samples mean stays, before the palette and the image data, and
+// the picture stays grey or colour as it was: a grey profile stays with a
+// grey picture. Camera data goes, the orientation stays. The window's load
+// passes "cHRM" over; the plan puts it back where readers apply it.
+TEST(ApplyAutomaticModePlanTest, KeepsWhatTheSamplesMeanInAnOrderPngAllows) {
+    using Names = std::vector<std::string>;
+    const Bytes profile = {'p', 0, 0, 0x78, 0x9C, 3, 0, 0, 0, 0, 1};
+    const struct {
+        const char* Name;
+        Bytes File;
+        Names Want;
+    } cases[] = {
+        {"grey with its profile",
+         PngFileBuilder()
+             .Ihdr(4, 2, 8, 0)
+             .Chunk("cHRM", Bytes(32, 1))
+             .Chunk("iCCP", profile)
+             .Chunk("tEXt", {'k', 0, 'v'})
+             .Chunk("cLLI", Bytes(8, 2))
+             .Idat({0, 1, 2, 3, 4, 0, 5, 6, 7, 8})
+             .Chunk("sRGB", {0})  // out of place: readers ignore it
+             .Chunk("eXIf", kTurnedExif)
+             .Iend()
+             .Build(),
+         {"IHDR", "cHRM", "iCCP", "cLLI", "eXIf", "IDAT", "IEND"}},
+        {"palette with its colour space",
+         PngFileBuilder()
+             .Ihdr(4, 2, 8, 3)
+             .Chunk("sRGB", {0})
+             .Chunk("cICP", {1, 13, 0, 1})
+             .Chunk("mDCV", Bytes(24, 3))
+             .Chunk("PLTE", {0, 0, 0, 9, 9, 9})
+             .Chunk("tRNS", {0})
+             .Chunk("cHRM", Bytes(32, 1))  // out of place: readers ignore it
+             .Chunk("iCCP", profile)       // so also this one
+             .Idat({0, 0, 1, 0, 1, 0, 1, 0, 1, 0})
+             .Iend()
+             .Build(),
+         {"IHDR", "sRGB", "cICP", "mDCV", "PLTE", "tRNS", "IDAT", "IEND"}},
+    };
+    for (const auto& c : cases) {
+        PngImage image;
+        ASSERT_TRUE(testing::LoadPicture(image, c.File)) << c.Name;
+        ApplyAutomaticModePlan(image);
+        MemoryStream written;
+        image.SaveToStream(written);
+        Names names;
+        for (const testing::RawChunk& chunk : testing::SplitChunks(written.Bytes())) {
+            names.push_back(chunk.Name);
+            if (chunk.Name == "eXIf") {
+                EXPECT_EQ(chunk.Data, kOnlyTurned) << c.Name;
+            }
+        }
+        EXPECT_EQ(names, c.Want) << c.Name;
+        EXPECT_EQ(written.Bytes()[8 + 8 + 9], c.File[8 + 8 + 9]) << c.Name << ": colour type";
+        MemoryReadStream original(c.File), rewritten(written.Bytes());
+        EXPECT_EQ(ComparePictureFiles(original, rewritten), PictureMatch::Same) << c.Name;
     }
 }
 
