@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
 #include <system_error>
 
+#include "platform/file_identity.h"
 #include "platform/path.h"
 
 namespace tavlo {
@@ -85,11 +88,13 @@ std::vector<InputFile> FilesOfPath(const std::string& path, bool recursive,
     return FolderWalk(path, recursive).Run(notes);
 }
 
-// The same file reached under two names counts once.
+// The same file reached under two names counts once: one device and inode.
+// A path that names nothing is a key of its own, to be reported. One status
+// read a file, where resolving the path would read every link on its way.
 std::string IdentityKey(const std::string& path) {
-    std::error_code error;
-    const fs::path canonical = fs::weakly_canonical(path, error);
-    return error ? path : canonical.string();
+    const std::optional<FileIdentity> identity = IdentityOf(path);
+    if (!identity) return "path " + path;
+    return std::to_string(identity->Device) + ":" + std::to_string(identity->Inode);
 }
 
 }  // namespace
