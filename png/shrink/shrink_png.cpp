@@ -81,15 +81,18 @@ std::vector<const RawPicture*> QuickRanking(const std::vector<RawPicture>& forma
 }
 
 // What the searches of several efforts share: the formats, their frames and
-// their quick ranking, made once.
+// their quick ranking, made once. A small picture's searches above the quick
+// one take every format: a quick trial ranks small files poorly, and each
+// costs little.
 class Search {
   public:
     Search(const std::vector<RawPicture>& formats, const Frames& frames, uint8_t interlaceMethod,
-           unsigned threads)
+           unsigned threads, bool everyFormat)
         : formats_(formats),
           frames_(frames),
           interlaceMethod_(interlaceMethod),
-          threads_(threads) {}
+          threads_(threads),
+          everyFormat_(everyFormat) {}
 
     // One effort's filterings for the final deflaters, the most promising
     // first.
@@ -122,6 +125,7 @@ class Search {
     // The formats worth a full filter search; the quick effort takes the
     // one of fewest bits per pixel without a trial.
     std::vector<const RawPicture*> Contenders(int effort, size_t keep) {
+        if (everyFormat_ && effort >= 2) keep = formats_.size();
         if (effort <= 1 || formats_.size() <= keep) {
             std::vector<const RawPicture*> contenders;
             for (size_t i = 0; i < std::min(keep, formats_.size()); ++i)
@@ -137,6 +141,7 @@ class Search {
     const Frames& frames_;
     uint8_t interlaceMethod_;
     unsigned threads_;
+    bool everyFormat_;
     std::vector<const RawPicture*> ranking_;
 };
 
@@ -148,26 +153,26 @@ struct Candidate {
     bool Zopfli = false;  // whether Zopfli squeezes it too, when asked
 };
 
-// The data an exhaustive search compresses with every deflater, and with
-// Zopfli; the filterings that come later have the deflaters of effort 3.
-constexpr uint64_t kEveryDeflaterBytes = 1024 * 1024;
-constexpr uint64_t kZopfliBytes = 512 * 1024;
+// The filterings of an exhaustive search, the most promising first, that
+// every deflater compresses (the rest get those of effort 3), and that
+// Zopfli squeezes: past the first few, they rarely win, and Zopfli takes
+// far longer than the rest of the search.
+constexpr size_t kEveryDeflaterCount = 8;
+constexpr size_t kZopfliCount = 3;
 
 // Adds one effort's finalists to the candidates: a filtering that an earlier
 // effort chose too (the same format and the same bytes) is compressed once,
 // with the deflaters of both. Zopfli squeezes each effort's first, and those
-// small enough, within a budget for the exhaustive search.
+// small enough (of the exhaustive search, its first few).
 void AddFinalists(std::vector<Candidate>& candidates, std::vector<Filtering> finalists,
                   int effort) {
-    uint64_t swept = 0;
+    const bool exhaustive = effort == kExhaustiveEffort;
     for (size_t i = 0; i < finalists.size(); ++i) {
         Filtering& f = finalists[i];
         if (f.Data.empty()) continue;
-        swept += f.Data.size();
-        const bool exhaustive = effort == kExhaustiveEffort;
-        const int deflaters = exhaustive && swept > kEveryDeflaterBytes ? 3 : effort;
+        const int deflaters = exhaustive && i >= kEveryDeflaterCount ? 3 : effort;
         const bool zopfli =
-            i == 0 || (exhaustive ? swept <= kZopfliBytes : IsSmallForZopfli(f.Data.size()));
+            i == 0 || (exhaustive ? i < kZopfliCount : IsSmallForZopfli(f.Data.size()));
         auto same = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
             return c.Chosen.Picture == f.Picture && c.Chosen.Data == f.Data;
         });
@@ -187,9 +192,11 @@ std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChu
     const Frames frames(formats, interlaceMethod, chunks, picture.Format);
     // Each effort's search includes those of the efforts below it, so that
     // no effort writes a larger file than a lower one would.
-    Search search(formats, frames, interlaceMethod, options.Threads);
+    // A picture is as small as its smallest format: RGBA that fits a
+    // palette costs the search the palette's bytes, mostly.
+    const int searchEffort = SearchEffort(options.Effort, formats.front().Rows.size());
+    Search search(formats, frames, interlaceMethod, options.Threads, searchEffort > options.Effort);
     std::vector<Candidate> candidates;
-    const int searchEffort = SearchEffort(options.Effort, picture.Rows.size());
     for (int effort = 1; effort <= searchEffort; ++effort)
         AddFinalists(candidates, search.FinalistsOf(effort), effort);
     std::vector<uint8_t> smallest;
