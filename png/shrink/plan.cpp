@@ -11,10 +11,13 @@ EffortPlan EffortPlanFor(int effort) {
     return {SIZE_MAX, 12, SIZE_MAX};
 }
 
+bool IsSmallPicture(uint64_t rawBytes) {
+    return rawBytes < 64 * 1024;
+}
+
 int SearchEffort(int effort, uint64_t rawBytes) {
-    constexpr uint64_t kSmallPicture = 64 * 1024;
     effort = std::clamp(effort, 1, 3);
-    return effort >= 2 && rawBytes < kSmallPicture ? effort + 1 : effort;
+    return effort >= 2 && IsSmallPicture(rawBytes) ? effort + 1 : effort;
 }
 
 Plan SmallestFilesPlan(const ShrinkOptions& options) {

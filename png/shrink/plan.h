@@ -38,6 +38,10 @@ struct EffortPlan {
 };
 EffortPlan EffortPlanFor(int effort);
 
+// Whether a picture of rawBytes of rows costs the search so little that it
+// can try more.
+bool IsSmallPicture(uint64_t rawBytes);
+
 // The effort whose search a picture of rawBytes of rows gets: a small
 // picture costs so little that efforts 2 and 3 search it as the next effort
 // up would (3 becoming the exhaustive search).

@@ -81,18 +81,19 @@ std::vector<const RawPicture*> QuickRanking(const std::vector<RawPicture>& forma
 }
 
 // What the searches of several efforts share: the formats, their frames and
-// their quick ranking, made once. A small picture's searches above the quick
-// one take every format: a quick trial ranks small files poorly, and each
-// costs little.
+// their quick ranking, made once. A small picture costs little: its quick
+// search takes the format of the quick trial, not the one of fewest bits per
+// pixel (often a palette that costs more than it saves), and the searches
+// above it take every format, which a quick trial ranks poorly.
 class Search {
   public:
     Search(const std::vector<RawPicture>& formats, const Frames& frames, uint8_t interlaceMethod,
-           unsigned threads, bool everyFormat)
+           unsigned threads, bool small)
         : formats_(formats),
           frames_(frames),
           interlaceMethod_(interlaceMethod),
           threads_(threads),
-          everyFormat_(everyFormat) {}
+          small_(small) {}
 
     // One effort's filterings for the final deflaters, the most promising
     // first.
@@ -125,8 +126,8 @@ class Search {
     // The formats worth a full filter search; the quick effort takes the
     // one of fewest bits per pixel without a trial.
     std::vector<const RawPicture*> Contenders(int effort, size_t keep) {
-        if (everyFormat_ && effort >= 2) keep = formats_.size();
-        if (effort <= 1 || formats_.size() <= keep) {
+        if (small_ && effort >= 2) keep = formats_.size();
+        if ((effort <= 1 && !small_) || formats_.size() <= keep) {
             std::vector<const RawPicture*> contenders;
             for (size_t i = 0; i < std::min(keep, formats_.size()); ++i)
                 contenders.push_back(&formats_[i]);
@@ -141,7 +142,7 @@ class Search {
     const Frames& frames_;
     uint8_t interlaceMethod_;
     unsigned threads_;
-    bool everyFormat_;
+    bool small_;
     std::vector<const RawPicture*> ranking_;
 };
 
@@ -190,12 +191,13 @@ std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChu
     const uint8_t interlaceMethod = options.KeepInterlace ? picture.Format.InterlaceMethod : 0;
     const std::vector<RawPicture> formats = LosslessFormats(picture, FreedomWith(chunks));
     const Frames frames(formats, interlaceMethod, chunks, picture.Format);
-    // Each effort's search includes those of the efforts below it, so that
-    // no effort writes a larger file than a lower one would.
     // A picture is as small as its smallest format: RGBA that fits a
     // palette costs the search the palette's bytes, mostly.
-    const int searchEffort = SearchEffort(options.Effort, formats.front().Rows.size());
-    Search search(formats, frames, interlaceMethod, options.Threads, searchEffort > options.Effort);
+    const uint64_t smallestRows = formats.front().Rows.size();
+    Search search(formats, frames, interlaceMethod, options.Threads, IsSmallPicture(smallestRows));
+    // Each effort's search includes those of the efforts below it, so that
+    // no effort writes a larger file than a lower one would.
+    const int searchEffort = SearchEffort(options.Effort, smallestRows);
     std::vector<Candidate> candidates;
     for (int effort = 1; effort <= searchEffort; ++effort)
         AddFinalists(candidates, search.FinalistsOf(effort), effort);
