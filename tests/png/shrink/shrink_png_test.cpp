@@ -88,7 +88,7 @@ TEST(ShrinkPngFile, FormatsAreRankedByTheirWholeFiles) {
         const uint32_t pair = h * 0x2C1B3C6Du % 200;
         return s == 0 ? pair * 73 % 256 : 40 + pair;
     });
-    for (int effort : {2, 3}) {
+    for (int effort : {1, 2, 3}) {
         ShrinkOptions options;
         options.Effort = effort;
         const ShrunkFile shrunk = ShrinkPngFile(FileOf(picture), options);
