@@ -26,7 +26,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::
 struct SourcePicture {
     std::optional<RawPicture> Picture;
     RewriteOutcome Refusal = RewriteOutcome::NotAPicture;
-    std::optional<tavlo::Animation> Animation;
+    std::optional<tavlo::Animation> Animation = {};
 };
 SourcePicture ReadGifPicture(const std::string& path);
 SourcePicture ReadBmpPicture(const std::string& path);

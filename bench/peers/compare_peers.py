@@ -4,7 +4,10 @@ and writes a Markdown report: output size and wall time per tool and picture,
 the ratios that Tavlo's targets are stated in, and a check that every Tavlo
 output decodes to the pixels of its input.
 
-Usage: compare_peers.py TAVLO OXIPNG CORPUS [OUT.md]
+Every tool strips what does not show the picture (Tavlo --strip all), so
+that the sizes compare the pictures' data alone.
+
+Usage: compare_peers.py TAVLO PEERS_DIR CORPUS [OUT.md]
 """
 
 import os
@@ -34,21 +37,28 @@ class Tool:
     is_tavlo: bool = False
 
 
-def tools(tavlo, oxipng):
+def tools(tavlo, peers_dir):
+    modules = Path(peers_dir) / "node_modules"
+    oxipng4 = str(modules / "oxipng/bin/oxipng-4.0.3-x86_64-unknown-linux-musl/oxipng")
+    ect = str(modules / "ect-bin/vendor/linux/ect")
+    oxipng9 = ["node", str(Path(__file__).with_name("oxipng9.mjs")), str(peers_dir)]
+
     def tavlo_mode(key, *effort):
-        return Tool(key, [tavlo, "--optimize", *effort, "-j", "2", "-q", "{in}"], True, True)
+        return Tool(key, [tavlo, "--optimize", *effort, "--strip", "all", "-j", "2", "-q", "{in}"], True, True)
 
     return [
         tavlo_mode("tavlo -e 1", "-e", "1"),
         tavlo_mode("tavlo -e 2", "-e", "2"),
         tavlo_mode("tavlo -e 3", "-e", "3"),
         tavlo_mode("tavlo -e 3 -z", "-e", "3", "-z"),
-        Tool("optipng -o2", ["optipng", "-quiet", "-o2", "{in}"], True),
-        Tool("optipng -o5", ["optipng", "-quiet", "-o5", "{in}"], True),
-        Tool("pngcrush", ["pngcrush", "-q", "{in}", "{out}"]),
+        Tool("optipng -o2", ["optipng", "-quiet", "-strip", "all", "-o2", "{in}"], True),
+        Tool("optipng -o5", ["optipng", "-quiet", "-strip", "all", "-o5", "{in}"], True),
+        Tool("pngcrush", ["pngcrush", "-q", "-rem", "allb", "{in}", "{out}"]),
         Tool("zopflipng", ["zopflipng", "-y", "{in}", "{out}"]),
         Tool("advpng -z4", ["advpng", "-z4", "{in}"]),
-        Tool("oxipng -o2", [oxipng, "-q", "-o2", "{in}"]),
+        Tool("oxipng 4 -o2", [oxipng4, "-q", "--strip", "all", "-o2", "{in}"]),
+        Tool("oxipng 9 -o2", [*oxipng9, "2", "{in}", "{out}"]),
+        Tool("ect -9", [ect, "-quiet", "-9", "-strip", "--strict", "{in}"]),
     ]
 
 
@@ -176,51 +186,92 @@ def ratio_line(label, pairs):
     return f"- {label}: median {statistics.median(ratios):.3f} (min {min(ratios):.3f}, max {max(ratios):.3f}, {len(ratios)} pictures)"
 
 
-def targets(pictures, measured):
-    lines = []
-    def get(picture, key):
-        return measured[picture.name].get(key)
+EFFORT_2_PEERS = ("optipng -o2", "oxipng 4 -o2", "oxipng 9 -o2", "pngcrush")
+STRONGEST_PEERS = ("ect -9", "zopflipng")
+TAVLO_MODES = ("tavlo -e 1", "tavlo -e 2", "tavlo -e 3", "tavlo -e 3 -z")
 
-    lines.append("### tavlo -e 2 against optipng -o2, oxipng -o2 and pngcrush (GIF/BMP: optipng -o2)")
-    wins = 0
+
+def smallest_of(measured, picture, keys):
+    """The smallest size among the tools named, with the tool; None when none ran."""
+    sizes = {k: measured[picture.name][k].size for k in keys
+             if k in measured[picture.name] and measured[picture.name][k].size is not None}
+    if not sizes:
+        return None
+    best = min(sizes, key=sizes.get)
+    return sizes[best], best
+
+
+def against(pictures, measured, mode, peers):
+    """Whether the mode is no larger than the smallest of the peers on every
+    picture, and the median of its ratios to that smallest."""
+    lines = [f"### {mode} against min({', '.join(peers)})"]
+    ratios, larger = [], []
     for picture in pictures:
-        e2 = get(picture, "tavlo -e 2")
-        peers = {k: get(picture, k) for k in ("optipng -o2", "oxipng -o2", "pngcrush")}
-        peers = {k: r.size for k, r in peers.items() if r is not None and r.size is not None}
-        best_key = min(peers, key=peers.get)
-        ok = e2.size is not None and e2.size <= peers[best_key]
-        wins += ok
-        lines.append(f"- {picture.name}: {'yes' if ok else 'NO'} ({e2.size} vs {peers[best_key]} by {best_key})")
-    lines.append(f"- on {wins} of {len(pictures)} pictures")
-    lines.append("")
-    lines.append("### Ratios")
-    def sizes(a, b, among=pictures):
-        return [(get(p, a).size, get(p, b).size) for p in among if get(p, a) and get(p, b)]
-
-    def times(a, b, among=pictures):
-        return [(get(p, a).seconds, get(p, b).seconds) for p in among if get(p, a) and get(p, b)]
-
-    png = [p for p in pictures if p.suffix.lower() not in CONVERTIBLE]
-    lines.append(ratio_line("size tavlo -e 2 / optipng -o5", sizes("tavlo -e 2", "optipng -o5")))
-    lines.append(ratio_line("time tavlo -e 2 / oxipng -o2", times("tavlo -e 2", "oxipng -o2", png)))
-    lines.append(ratio_line("size tavlo -e 1 / optipng -o2", sizes("tavlo -e 1", "optipng -o2")))
-    lines.append(ratio_line("time tavlo -e 1 / optipng -o2", times("tavlo -e 1", "optipng -o2")))
-    lines.append(ratio_line("size tavlo -e 3 -z / zopflipng", sizes("tavlo -e 3 -z", "zopflipng", png)))
-    lines.append(ratio_line("time tavlo -e 3 -z / zopflipng", times("tavlo -e 3 -z", "zopflipng", png)))
-    beaten = [p.name for p in png
-              if get(p, "zopflipng").size is not None and get(p, "tavlo -e 3 -z").size > get(p, "zopflipng").size]
-    lines.append("- tavlo -e 3 -z ≤ zopflipng on every PNG picture: "
-                 + ("yes" if not beaten else "NO, larger on " + ", ".join(beaten)))
+        ours = measured[picture.name].get(mode)
+        best = smallest_of(measured, picture, peers)
+        if ours is None or ours.size is None or best is None:
+            continue
+        ratios.append(ours.size / best[0])
+        if ours.size > best[0]:
+            larger.append(f"{picture.name} ({ours.size} vs {best[0]} by {best[1]}, {ours.size / best[0]:.3f})")
+    lines.append(f"- no larger on {len(ratios) - len(larger)} of {len(ratios)} pictures; "
+                 f"median ratio {statistics.median(ratios):.3f}, max {max(ratios):.3f}")
+    if larger:
+        lines.append("- larger on: " + "; ".join(larger))
     return lines
 
 
-def report(corpus, pictures, tool_list, measured, tavlo, oxipng):
+def targets(pictures, measured):
+    every_peer = sorted({k for p in pictures for k in measured[p.name] if not k.startswith("tavlo")})
+    lines = against(pictures, measured, "tavlo -e 2", EFFORT_2_PEERS)
+    lines.append("")
+    png = [p for p in pictures if p.suffix.lower() not in CONVERTIBLE]
+    lines += against(png, measured, "tavlo -e 3 -z", STRONGEST_PEERS)
+    lines.append("")
+    lines.append("### Size ratios to the smallest of every peer (median, min, max)")
+    for mode in TAVLO_MODES:
+        pairs = []
+        for picture in pictures:
+            ours = measured[picture.name].get(mode)
+            best = smallest_of(measured, picture, every_peer)
+            if ours is not None and best is not None:
+                pairs.append((ours.size, best[0]))
+        lines.append(ratio_line(mode, pairs))
+    small = [p for p in pictures if p.stat().st_size < 10_000]
+    lines.append("")
+    lines.append(f"Of the {len(small)} pictures under 10 KB:")
+    for mode, peers in (("tavlo -e 2", EFFORT_2_PEERS), ("tavlo -e 3 -z", STRONGEST_PEERS)):
+        pairs = [(measured[p.name][mode].size, smallest_of(measured, p, peers)[0]) for p in small
+                 if mode in measured[p.name] and smallest_of(measured, p, peers)]
+        lines.append(ratio_line(f"{mode} / min({', '.join(peers)})", pairs))
+    lines.append("")
+    lines.append("### Time ratios (median, min, max)")
+    def times(a, b, among):
+        return [(measured[p.name][a].seconds, measured[p.name][b].seconds) for p in among
+                if a in measured[p.name] and b in measured[p.name]]
+    lines.append(ratio_line("tavlo -e 2 / oxipng 4 -o2", times("tavlo -e 2", "oxipng 4 -o2", png)))
+    lines.append(ratio_line("tavlo -e 1 / optipng -o2", times("tavlo -e 1", "optipng -o2", pictures)))
+    lines.append(ratio_line("tavlo -e 3 -z / zopflipng", times("tavlo -e 3 -z", "zopflipng", png)))
+    lines.append(ratio_line("tavlo -e 3 -z / ect -9", times("tavlo -e 3 -z", "ect -9", png)))
+    growing = [p.name for p in pictures
+               if any(measured[p.name][high].size > measured[p.name][low].size
+                      for low, high in (("tavlo -e 1", "tavlo -e 2"), ("tavlo -e 2", "tavlo -e 3"),
+                                        ("tavlo -e 3", "tavlo -e 3 -z")))]
+    lines.append("")
+    lines.append("- a higher effort wrote a larger file on: " + (", ".join(growing) if growing else "no picture"))
+    return lines
+
+
+def report(corpus, pictures, tool_list, measured, tavlo, peers_dir):
     lines = ["# Tavlo's smallest-file mode against the usual PNG optimisers", ""]
     lines.append(f"Machine: {machine()}")
     lines.append("")
     lines.append(f"Tavlo: `{tavlo}`. Peers: {version(['optipng', '-v'])}; {version(['pngcrush', '-version'])}; "
                  f"zopflipng (Debian zopfli {version(['dpkg-query', '-W', '-f=${Version}', 'zopfli'])}); "
-                 f"advpng (Debian advancecomp {version(['dpkg-query', '-W', '-f=${Version}', 'advancecomp'])}); {version([oxipng, '--version'])}.")
+                 f"advpng (Debian advancecomp {version(['dpkg-query', '-W', '-f=${Version}', 'advancecomp'])}); "
+                 f"{version([str(Path(peers_dir) / 'node_modules/oxipng/bin/oxipng-4.0.3-x86_64-unknown-linux-musl/oxipng'), '--version'])}; "
+                 "oxipng 9.1.1 (npm @jsquash/oxipng 2.3.0, WebAssembly in node, one thread; its time includes starting node); "
+                 "ECT 0.8.3 (npm ect-bin 1.4.1, with --strict: no change under fully transparent pixels).")
     lines.append("")
     lines.append(f"Corpus `{corpus}`; every tool works on a fresh copy of each picture, one run each. "
                  "A size is that of the file the tool leaves (optipng and advpng keep the input when they cannot "
@@ -259,14 +310,14 @@ def report(corpus, pictures, tool_list, measured, tavlo, oxipng):
 def main():
     if len(sys.argv) not in (4, 5):
         sys.exit(__doc__)
-    tavlo, oxipng, corpus = sys.argv[1], sys.argv[2], Path(sys.argv[3])
+    tavlo, peers_dir, corpus = sys.argv[1], sys.argv[2], Path(sys.argv[3])
     pictures = sorted(p for p in corpus.iterdir() if p.suffix.lower() in {".png"} | CONVERTIBLE)
-    tool_list = tools(tavlo, oxipng)
+    tool_list = tools(tavlo, peers_dir)
     measured = {}
     for picture in pictures:
         sys.stderr.write(f"{picture.name}\n")
         measured[picture.name] = measure(picture, tool_list)
-    text = report(corpus, pictures, tool_list, measured, tavlo, oxipng)
+    text = report(corpus, pictures, tool_list, measured, tavlo, peers_dir)
     if len(sys.argv) == 5:
         Path(sys.argv[4]).write_text(text)
     sys.stdout.write(text)

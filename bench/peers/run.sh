@@ -20,5 +20,5 @@ if ! QT_QPA_PLATFORM=offscreen timeout 20 "$tavlo" --help 2>&1 | grep -q -- --op
   echo "error: $tavlo has no --optimize mode" >&2
   exit 1
 fi
-oxipng=$("$here/install-peers.sh")
-exec python3 "$here/compare_peers.py" "$tavlo" "$oxipng" "$@"
+peers_dir=$("$here/install-peers.sh")
+exec python3 "$here/compare_peers.py" "$tavlo" "$peers_dir" "$@"

@@ -2,7 +2,7 @@
 # Takes the arguments of `tavlo --optimize` and runs optipng -o1 instead, so
 # that the benchmark scripts can be tried on a machine without a Tavlo build
 # that has the smallest-file mode: TAVLO=bench/peers/tavlo-standin.sh.
-# Usage: tavlo-standin.sh --optimize [-e 1|2|3] [-z] [-j N] [-q] [--out DIR] PATH...
+# Usage: tavlo-standin.sh --optimize [-e 1|2|3] [-z] [--strip POLICY] [-j N] [-q] [--out DIR] PATH...
 set -euo pipefail
 out_dir=
 files=()
@@ -13,7 +13,7 @@ while [ $# -gt 0 ]; do
       exit 0
       ;;
     --optimize | -z | -q) ;;
-    -e | -j) shift ;;
+    -e | -j | --strip) shift ;;
     --out)
       out_dir=$2
       shift

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "png/shrink/shrink_options.h"
 #include "png/shrink/sixteen_sets/automatic_levels.h"
@@ -36,6 +37,15 @@ struct EffortPlan {
     size_t Finalists;
 };
 EffortPlan EffortPlanFor(int effort);
+
+// Whether a picture of rawBytes of rows costs the search so little that it
+// can try more.
+bool IsSmallPicture(uint64_t rawBytes);
+
+// The effort whose search a picture of rawBytes of rows gets: a small
+// picture costs so little that efforts 2 and 3 search it as the next effort
+// up would (3 becoming the exhaustive search).
+int SearchEffort(int effort, uint64_t rawBytes);
 
 Plan SmallestFilesPlan(const ShrinkOptions& options);
 Plan AutomaticModePlan();

@@ -144,6 +144,10 @@ uint32_t Packed(const Rgba<uint8_t>& p) {
     return uint32_t(p.R) << 24 | uint32_t(p.G) << 16 | uint32_t(p.B) << 8 | p.A;
 }
 
+bool IsOpaque(uint32_t colour) {
+    return (colour & 0xFF) == 255;
+}
+
 // The distinct colours of a picture, up to 256, in the order they first
 // appear, with their counts; an open-addressed table of 1024 slots is enough.
 class ColourTable {
@@ -199,7 +203,7 @@ RawPicture PalettePicture(const Pixels<uint8_t>& pixels, ColourTable& table,
         indexOf[order[i]] = uint8_t(i);
         picture.Format.Palette.insert(picture.Format.Palette.end(),
                                       {uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8)});
-        if ((c & 0xFF) != 255) lastTranslucent = i + 1;
+        if (!IsOpaque(c)) lastTranslucent = i + 1;
     }
     for (size_t i = 0; i < lastTranslucent; ++i)
         picture.Format.Transparency.push_back(uint8_t(colours[order[i]]));
@@ -217,11 +221,63 @@ std::vector<size_t> OrderBy(const ColourTable& table, const std::function<uint64
     std::iota(order.begin(), order.end(), 0);
     // Translucent entries first, then the key.
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const bool opaqueA = (table.Colours()[a] & 0xFF) == 255;
-        const bool opaqueB = (table.Colours()[b] & 0xFF) == 255;
+        const bool opaqueA = IsOpaque(table.Colours()[a]);
+        const bool opaqueB = IsOpaque(table.Colours()[b]);
         if (opaqueA != opaqueB) return !opaqueA;
         return key(a) < key(b);
     });
+    return order;
+}
+
+// How often the picture puts each two colours side by side, across and down.
+std::vector<uint32_t> Neighbours(const Pixels<uint8_t>& pixels, ColourTable& table) {
+    const size_t n = table.Colours().size();
+    std::vector<uint8_t> index(pixels.At.size());
+    for (size_t i = 0; i < index.size(); ++i)
+        index[i] = uint8_t(table.IndexOf(Packed(pixels.At[i])));
+    std::vector<uint32_t> together(n * n, 0);
+    auto meet = [&](size_t a, size_t b) {
+        if (index[a] == index[b]) return;
+        ++together[index[a] * n + index[b]];
+        ++together[index[b] * n + index[a]];
+    };
+    const size_t width = pixels.Width;
+    for (size_t i = 0; i < index.size(); ++i) {
+        if (i % width + 1 < width) meet(i, i + 1);
+        if (i + width < index.size()) meet(i, i + width);
+    }
+    return together;
+}
+
+// A walk through the colours, each next one the colour the picture puts most
+// often beside the one before (the more popular on a tie): the indexes of
+// neighbouring pixels then differ little, which prediction and deflate both
+// like. Translucent colours are walked first, so that tRNS ends early.
+std::vector<size_t> NeighbourWalk(const Pixels<uint8_t>& pixels, ColourTable& table) {
+    const std::vector<uint32_t> together = Neighbours(pixels, table);
+    const std::vector<uint32_t>& colours = table.Colours();
+    const std::vector<uint64_t>& counts = table.Counts();
+    const size_t n = colours.size();
+    std::vector<bool> placed(n, false);
+    std::vector<size_t> order;
+    for (const bool opaque : {false, true}) {
+        while (true) {
+            size_t next = n;
+            for (size_t c = 0; c < n; ++c) {
+                if (placed[c] || IsOpaque(colours[c]) != opaque) continue;
+                if (next == n) {
+                    next = c;
+                    continue;
+                }
+                const uint32_t nearC = order.empty() ? 0 : together[order.back() * n + c];
+                const uint32_t nearNext = order.empty() ? 0 : together[order.back() * n + next];
+                if (nearC > nearNext || (nearC == nearNext && counts[c] > counts[next])) next = c;
+            }
+            if (next == n) break;
+            placed[next] = true;
+            order.push_back(next);
+        }
+    }
     return order;
 }
 
@@ -242,6 +298,7 @@ std::vector<RawPicture> PalettePictures(const Pixels<uint8_t>& pixels, const Raw
         return uint64_t(299 * (c >> 24) + 587 * ((c >> 16) & 0xFF) + 114 * ((c >> 8) & 0xFF));
     }));
     orders.push_back(OrderBy(table, [](size_t i) { return uint64_t(i); }));
+    orders.push_back(NeighbourWalk(pixels, table));
     if (original.Format.ColourType == kPalette) {
         std::vector<uint64_t> firstIndex(colours.size(), ~uint64_t(0));
         const RawFormat& f = original.Format;

@@ -10,6 +10,10 @@ enum class MetadataPolicy {
     None,  // strip nothing: every chunk stays
 };
 
+// The search small pictures get at effort 3: every format, every strategy,
+// every deflater at every level.
+constexpr int kExhaustiveEffort = 4;
+
 struct ShrinkOptions {
     // 1 is quick, 2 the balance, 3 tries everything it knows.
     int Effort = 2;

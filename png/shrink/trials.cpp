@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <set>
 
 #include "platform/parallel.h"
 #include "png/codec/idat_writer.h"
@@ -44,25 +45,23 @@ std::vector<uint8_t> Compress(const std::vector<uint8_t>& data, const MakeDeflat
     return std::move(kept.Bytes);
 }
 
-struct Smallest {
-    size_t Deflater = 0;
-    std::vector<uint8_t> Bytes;  // empty when no deflater could work
-};
+// One final deflater: libdeflate at a level, or zlib at a level with a
+// strategy (memory level 9).
+struct FinalDeflater {
+    bool Zlib = false;
+    int Level = 0;
+    int Strategy = Z_DEFAULT_STRATEGY;
+    auto operator<=>(const FinalDeflater&) const = default;
 
-Smallest SmallestOf(const std::vector<uint8_t>& data, const std::vector<MakeDeflater>& deflaters,
-                    unsigned threads) {
-    std::vector<std::vector<uint8_t>> results(deflaters.size());
-    ForEachInParallel(deflaters.size(), threads,
-                      [&](size_t i) { results[i] = Compress(data, deflaters[i]); });
-    Smallest smallest;
-    for (size_t i = 0; i < results.size(); ++i) {
-        if (!results[i].empty() &&
-            (smallest.Bytes.empty() || results[i].size() < smallest.Bytes.size())) {
-            smallest = {i, std::move(results[i])};
-        }
+    // Huffman codes alone and runs of one byte are no matchers.
+    bool Matches() const {
+        return !Zlib || Strategy == Z_DEFAULT_STRATEGY || Strategy == Z_FILTERED;
     }
-    return smallest;
-}
+    std::unique_ptr<Deflater> Make(CompressedSink& sink) const {
+        if (!Zlib) return std::make_unique<LibdeflateDeflater>(sink, Level);
+        return std::make_unique<ZlibDeflater>(sink, ZlibSettings{Level, 9, Strategy});
+    }
+};
 
 // libdeflate's levels 11 and 12 take several times as long as 10 on large
 // pictures for a few tenths of a per cent there; on small ones they gain
@@ -72,6 +71,50 @@ int StrongestLevel(int effort, size_t bytes) {
     if (effort >= 3) return 12;
     if (effort == 2) return bytes <= kMiB / 8 ? 12 : bytes <= 4 * kMiB ? 11 : 10;
     return bytes <= 4 * kMiB ? 10 : 9;
+}
+
+// Every level of both libraries, which parse differently enough that on a
+// small picture any of them may win; zlib's filtered strategy changes only
+// its lazy levels, 4 and up.
+void AddEveryLevel(std::set<FinalDeflater>& deflaters) {
+    for (int level = 1; level <= 12; ++level) deflaters.insert({false, level});
+    for (int level = 1; level <= 9; ++level) deflaters.insert({true, level, Z_DEFAULT_STRATEGY});
+    for (int level = 4; level <= 9; ++level) deflaters.insert({true, level, Z_FILTERED});
+}
+
+void AddDeflatersOf(int effort, size_t bytes, std::set<FinalDeflater>& deflaters) {
+    if (effort >= kExhaustiveEffort) AddEveryLevel(deflaters);
+    deflaters.insert({false, StrongestLevel(effort, bytes)});
+    // Noisy pictures (photographs) leave deflate few repeats worth a
+    // reference: there, Huffman codes alone, or runs, beat the matchers, and
+    // they cost next to nothing.
+    deflaters.insert({true, 9, Z_HUFFMAN_ONLY});
+    deflaters.insert({true, 9, Z_RLE});
+    if (effort >= 3) {
+        deflaters.insert({true, 9, Z_FILTERED});
+        deflaters.insert({true, 9, Z_DEFAULT_STRATEGY});
+    }
+}
+
+struct Smallest {
+    bool Matched = false;        // a matcher wrote it
+    std::vector<uint8_t> Bytes;  // empty when no deflater could work
+};
+
+Smallest SmallestOf(const std::vector<uint8_t>& data, const std::vector<FinalDeflater>& deflaters,
+                    unsigned threads) {
+    std::vector<std::vector<uint8_t>> results(deflaters.size());
+    ForEachInParallel(deflaters.size(), threads, [&](size_t i) {
+        results[i] = Compress(data, [&](CompressedSink& sink) { return deflaters[i].Make(sink); });
+    });
+    Smallest smallest;
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (!results[i].empty() &&
+            (smallest.Bytes.empty() || results[i].size() < smallest.Bytes.size())) {
+            smallest = {deflaters[i].Matches(), std::move(results[i])};
+        }
+    }
+    return smallest;
 }
 
 // Zopfli's time grows with its rounds and the bytes it squeezes; beyond the
@@ -143,37 +186,35 @@ std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interla
     return tried;
 }
 
-std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
-                                      const ShrinkOptions& options) {
-    std::vector<MakeDeflater> deflaters;
-    const int strongest = StrongestLevel(options.Effort, data.size());
-    deflaters.push_back([=](CompressedSink& sink) {
-        return std::make_unique<LibdeflateDeflater>(sink, strongest);
-    });
-    // Noisy pictures (photographs) leave deflate few repeats worth a
-    // reference: there, Huffman codes alone, or runs, beat the matchers, and
-    // they cost next to nothing.
-    std::vector<int> zlibStrategies{Z_HUFFMAN_ONLY, Z_RLE};
-    if (options.Effort >= 3)
-        zlibStrategies.insert(zlibStrategies.end(), {Z_FILTERED, Z_DEFAULT_STRATEGY});
-    for (int strategy : zlibStrategies) {
-        deflaters.push_back([=](CompressedSink& sink) {
-            return std::make_unique<ZlibDeflater>(sink, ZlibSettings{9, 9, strategy});
-        });
+std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data, EffortSet efforts,
+                                      bool zopfli, unsigned threads) {
+    std::set<FinalDeflater> chosen;
+    int highest = 1;
+    for (int effort = 1; effort <= kExhaustiveEffort; ++effort) {
+        if (!efforts.test(size_t(effort))) continue;
+        AddDeflatersOf(effort, data.size(), chosen);
+        highest = effort;
     }
-    Smallest smallest = SmallestOf(data, deflaters, options.Threads);
+    Smallest smallest = SmallestOf(data, {chosen.begin(), chosen.end()}, threads);
     // Zopfli is a better matcher: where matching lost to Huffman codes alone
     // or to runs, its long work would find nothing.
-    const bool matchingWon = !smallest.Bytes.empty() && smallest.Deflater == 0;
-    if (options.Zopfli && (matchingWon || IsSmallForZopfli(data.size()))) {
-        const int iterations = ZopfliIterations(options.Effort, data.size());
-        std::vector<uint8_t> zopfli = Compress(data, [&](CompressedSink& sink) {
+    if (zopfli && (smallest.Matched || IsSmallForZopfli(data.size()))) {
+        const int iterations = ZopfliIterations(highest, data.size());
+        std::vector<uint8_t> squeezed = Compress(data, [&](CompressedSink& sink) {
             return std::make_unique<ZopfliDeflater>(sink, iterations);
         });
-        if (!zopfli.empty() && zopfli.size() < smallest.Bytes.size())
-            smallest.Bytes = std::move(zopfli);
+        if (!squeezed.empty() && squeezed.size() < smallest.Bytes.size())
+            smallest.Bytes = std::move(squeezed);
     }
     return std::move(smallest.Bytes);
+}
+
+std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
+                                      const ShrinkOptions& options) {
+    EffortSet efforts;
+    for (int effort = 1; effort <= std::min(options.Effort, kExhaustiveEffort); ++effort)
+        efforts.set(size_t(effort));
+    return FinalCompression(data, efforts, options.Zopfli, options.Threads);
 }
 
 }  // namespace tavlo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -34,8 +35,17 @@ std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interla
                                       const std::vector<FilterStrategy>& strategies, int level,
                                       size_t keep, unsigned threads);
 
-// The zlib stream of the image data compressed by the strongest deflaters
-// the options allow, the smallest of them; nothing when memory ran out.
+// The efforts whose final deflaters compress one filtering: one that several
+// efforts chose gets the deflaters of each, so that a higher effort never
+// loses what a lower one would have found.
+using EffortSet = std::bitset<kExhaustiveEffort + 1>;
+
+// The zlib stream of the image data compressed by the final deflaters of
+// each effort in the set, and by Zopfli when asked, the smallest of them;
+// nothing when memory ran out.
+std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data, EffortSet efforts,
+                                      bool zopfli, unsigned threads);
+// The same with the deflaters of every effort up to the options' own.
 std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
                                       const ShrinkOptions& options);
 

@@ -46,6 +46,21 @@ TEST(ShrinkPngFile, EveryCorpusPictureStaysTheSameAtEveryEffort) {
     }
 }
 
+TEST(ShrinkPngFile, NoEffortWritesALargerFileThanTheOneBelow) {
+    for (const fs::path& path : CorpusFiles()) {
+        const std::vector<uint8_t> original = testing::ReadFileBytes(path);
+        size_t below = SIZE_MAX;
+        for (int effort : {1, 2, 3}) {
+            ShrinkOptions options;
+            options.Effort = effort;
+            options.Strip = MetadataPolicy::All;
+            const size_t size = ShrinkPngFile(original, options).Bytes.size();
+            EXPECT_LE(size, below) << path << " effort " << effort;
+            below = size;
+        }
+    }
+}
+
 TEST(ShrinkPngFile, DamagedFilesGiveTheirError) {
     std::vector<uint8_t> file =
         FileOf(MakePicture(5, 5, 0, 8, [](auto x, auto, auto) { return x; }));
@@ -65,14 +80,41 @@ TEST(ShrinkPngFile, ZopfliAndSixteenBitSamplesStayExact) {
     EXPECT_LT(shrunk.Bytes.size(), original.size());
 }
 
-// A palette picture with one chunk of each kind around its image data.
+// 200 pairs of grey and alpha in no order: as palette indexes the image data
+// is half as large, but the palette and its transparency outweigh that.
+TEST(ShrinkPngFile, FormatsAreRankedByTheirWholeFiles) {
+    const RawPicture picture = MakePicture(16, 16, 4, 8, [](uint32_t x, uint32_t y, uint32_t s) {
+        uint32_t h = (x * 0x9E3779B1u) ^ (y * 0x85EBCA77u);
+        h ^= h >> 15;
+        const uint32_t pair = h * 0x2C1B3C6Du % 200;
+        return s == 0 ? pair * 73 % 256 : 40 + pair;
+    });
+    for (int effort : {1, 2, 3}) {
+        ShrinkOptions options;
+        options.Effort = effort;
+        const ShrunkFile shrunk = ShrinkPngFile(FileOf(picture), options);
+        ASSERT_EQ(shrunk.Error, NoError);
+        EXPECT_EQ(testing::SplitChunks(shrunk.Bytes).front().Data[9], 4) << "effort " << effort;
+    }
+}
+
+// A palette picture of four colours in no order, large enough that its
+// palette pays, with one chunk of each kind around its image data.
 std::vector<uint8_t> FileWithMetadata() {
-    const testing::Bytes rows = {0, 0x01, 0x23, 0, 0x32, 0x10};
+    testing::Bytes rows;
+    for (uint32_t y = 0; y < 16; ++y) {
+        rows.push_back(0);
+        for (uint32_t x = 0; x < 16; ++x) {
+            uint32_t h = (x * 0x9E3779B1u) ^ (y * 0x85EBCA77u);
+            h ^= h >> 15;
+            rows.push_back(uint8_t(h * 0x2C1B3C6Du >> 24) & 0x33);  // two indexes below 4
+        }
+    }
     return testing::PngFileBuilder()
-        .Ihdr(4, 2, 4, 3)
+        .Ihdr(32, 16, 4, 3)
         .Chunk("gAMA", {0, 0, 0xB1, 0x8F})
         .Chunk("iCCP", {'p', 0, 0, 0x78, 0x9C, 3, 0, 0, 0, 0, 1})
-        .Chunk("PLTE", {0, 0, 0, 80, 80, 80, 160, 160, 160, 255, 255, 255})
+        .Chunk("PLTE", {0, 0, 0, 200, 40, 40, 40, 160, 60, 255, 255, 255})
         .Chunk("bKGD", {1})
         .Chunk("pHYs", {0, 0, 0x0B, 0x13, 0, 0, 0x0B, 0x13, 1})
         .Chunk("prVt", {1, 2, 3})
@@ -223,8 +265,8 @@ TEST(ShrinkPngFile, ABackgroundChunkKeepsThePictureInItsFormat) {
 }
 
 TEST(ShrinkPngFile, SignificantBitsFollowTheNewFormat) {
-    // Two grey levels stored as 16-bit colour: a 1-bit palette, whose
-    // colours have 8 bits and so no more significant ones.
+    // Two grey levels stored as 16-bit colour: 8-bit grey, whose one channel
+    // has 8 bits and so no more significant ones.
     const testing::Bytes rows = {0, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10,
                                  0, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20};
     const std::vector<uint8_t> original = testing::PngFileBuilder()
@@ -236,9 +278,9 @@ TEST(ShrinkPngFile, SignificantBitsFollowTheNewFormat) {
     const ShrunkFile shrunk = ShrinkPngFile(original, {});
     ASSERT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same);
     const std::vector<testing::RawChunk> chunks = testing::SplitChunks(shrunk.Bytes);
-    EXPECT_EQ(chunks[0].Data[9], 3);  // palette
+    EXPECT_EQ(chunks[0].Data[9], 0);  // grey
     ASSERT_EQ(chunks[1].Name, "sBIT");
-    EXPECT_EQ(chunks[1].Data, (testing::Bytes{8, 8, 8}));
+    EXPECT_EQ(chunks[1].Data, (testing::Bytes{8}));
 }
 
 }  // namespace
