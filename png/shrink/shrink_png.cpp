@@ -189,11 +189,14 @@ void AddFinalists(std::vector<Candidate>& candidates, std::vector<Filtering> fin
 
 // The formats of the picture, fewest bits per pixel first; when the colour of
 // its clear pixels is free, those of each choice of it, which the search then
-// ranks by their whole files like any other formats.
+// ranks by their whole files like any other formats. A kept chunk written for
+// this very format (a background that names a palette entry, a chunk unknown
+// to us that may depend on the pixels) keeps every colour as it is.
 std::vector<RawPicture> FormatsToSearch(const RawPicture& picture, const FormatFreedom& freedom,
                                         const ShrinkOptions& options) {
+    const bool free = options.FreeClearColour && freedom.ChangeFormat;
     const std::vector<RawPicture> choices =
-        options.FreeClearColour ? ClearColourChoices(picture) : std::vector<RawPicture>{};
+        free ? ClearColourChoices(picture) : std::vector<RawPicture>{};
     if (choices.empty()) return LosslessFormats(picture, freedom);
     std::vector<RawPicture> formats;
     for (const RawPicture& choice : choices) {

@@ -320,6 +320,19 @@ TEST(ShrinkPngFile, FreeClearColourMakesClearPixelsCheaperAndOnlyThem) {
         MemoryReadStream a(original), b(free.Bytes);
         EXPECT_EQ(ComparePictureFiles(a, b, ClearColour::Free), PictureMatch::Same);
     }
+    // A kept background names an entry of alpha 0, whose colour it shows.
+    const std::vector<uint8_t> background = testing::PngFileBuilder()
+                                                .Ihdr(4, 2, 8, 3)
+                                                .Chunk("PLTE", {1, 2, 3, 4, 5, 6, 0, 0, 0})
+                                                .Chunk("tRNS", {0, 0})
+                                                .Chunk("bKGD", {1})
+                                                .Idat({0, 0, 1, 2, 1, 0, 2, 1, 0, 0})
+                                                .Iend()
+                                                .Build();
+    ShrinkOptions options;
+    options.FreeClearColour = true;
+    options.Strip = MetadataPolicy::None;
+    EXPECT_EQ(Compare(background, ShrinkPngFile(background, options).Bytes), PictureMatch::Same);
 }
 
 }  // namespace
