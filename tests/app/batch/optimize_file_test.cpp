@@ -83,8 +83,9 @@ TEST_F(OptimizeFileTest, AlphaFreesTheColourOfClearPixelsAndItsProofLetsItGo) {
     ASSERT_EQ(free.Outcome, RewriteOutcome::Rewritten) << Failure(free);
     EXPECT_LT(free.NewSize, kept.NewSize);
     EXPECT_TRUE(SamePicture(ClearPixelsOfManyColoursPng(), ReadFile(keptPath)));
-    MemoryReadStream original(ClearPixelsOfManyColoursPng()), written(ReadFile(freePath));
-    EXPECT_EQ(ComparePictureFiles(original, written, ClearColour::Free), PictureMatch::Same);
+    const Bytes original = ClearPixelsOfManyColoursPng(), written = ReadFile(freePath);
+    MemoryReadStream a(original), b(written);
+    EXPECT_EQ(ComparePictureFiles(a, b, ClearColour::Free), PictureMatch::Same);
 }
 
 TEST_F(OptimizeFileTest, UpdateTimeGivesTheRewrittenFileTheCurrentTime) {
