@@ -54,6 +54,8 @@ void AddOptions(CLI::App& app, BatchOptions& options) {
         ->default_str("safe");
     app.add_flag("--keep-interlace", shrink.KeepInterlace,
                  "an interlaced picture stays interlaced");
+    app.add_flag("--alpha", shrink.FreeClearColour,
+                 "fully transparent pixels may change colour to compress better");
     app.add_flag("-r,--recursive", options.Recursive, "take the pictures of subfolders too");
     app.add_option("-j,--jobs", options.Jobs, "files worked on at once")
         ->check(CLI::Range(1u, 1024u))

@@ -87,17 +87,23 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 std::string FormatDoneRecord(const DoneRecord& record) {
     const ShrinkOptions& settings = record.Settings;
+    // Written only when on, so that a record of the default settings stays
+    // as earlier versions wrote it.
+    const std::string alpha = settings.FreeClearColour ? ";alpha=1" : "";
     return "version=" + record.Version + ";effort=" + std::to_string(settings.Effort) +
            ";zopfli=" + (settings.Zopfli ? "1" : "0") +
            ";strip=" + kStripNames[StripStrength(settings.Strip)] +
-           ";keep-interlace=" + (settings.KeepInterlace ? "1" : "0") +
+           ";keep-interlace=" + (settings.KeepInterlace ? "1" : "0") + alpha +
            ";size=" + std::to_string(record.Size) + ";mtime=" + TimeText(record.ModificationTime) +
            ";ctime=" + TimeText(record.ChangeFrom) + "-" + TimeText(record.ChangeUntil);
 }
 
 std::optional<DoneRecord> ParseDoneRecord(const std::string& text) {
     const auto fields = FieldsOf(text);
-    if (!fields || fields->size() != 8) return std::nullopt;
+    if (!fields) return std::nullopt;
+    const bool alpha = fields->count("alpha") == 1;
+    if (fields->size() != (alpha ? 9u : 8u) || (alpha && fields->at("alpha") != "1"))
+        return std::nullopt;
     const auto field = [&](const char* key) {
         const auto found = fields->find(key);
         return found == fields->end() ? std::string() : found->second;
@@ -123,6 +129,7 @@ std::optional<DoneRecord> ParseDoneRecord(const std::string& text) {
     record.Settings.Zopfli = *zopfli;
     record.Settings.Strip = *strip;
     record.Settings.KeepInterlace = *keepInterlace;
+    record.Settings.FreeClearColour = alpha;
     record.Size = *size;
     record.ModificationTime = *mtime;
     record.ChangeFrom = *from;
@@ -133,7 +140,8 @@ std::optional<DoneRecord> ParseDoneRecord(const std::string& text) {
 bool AtLeastAsStrong(const ShrinkOptions& recorded, const ShrinkOptions& wanted) {
     return recorded.Effort >= wanted.Effort && (recorded.Zopfli || !wanted.Zopfli) &&
            StripStrength(recorded.Strip) >= StripStrength(wanted.Strip) &&
-           (!recorded.KeepInterlace || wanted.KeepInterlace);
+           (!recorded.KeepInterlace || wanted.KeepInterlace) &&
+           (recorded.FreeClearColour || !wanted.FreeClearColour);
 }
 
 bool RecordCovers(const DoneRecord& record, const FileIdentity& file, const ShrinkOptions& wanted,

@@ -37,7 +37,8 @@ std::optional<DoneRecord> ParseDoneRecord(const std::string& text);
 // Whether a file made as small as the recorded settings can make it is as
 // small as the wanted ones can: the effort is at least as high, Zopfli was
 // used when it is wanted, at least as many chunks were stripped (none <
-// safe < all), and interlacing was free to go unless it is to be kept.
+// safe < all), interlacing was free to go unless it is to be kept, and the
+// colour of clear pixels was free when it is wanted free.
 bool AtLeastAsStrong(const ShrinkOptions& recorded, const ShrinkOptions& wanted);
 
 // Whether a run of this version with the wanted settings may pass over the

@@ -65,6 +65,13 @@ PictureMatch MakeAndCompare(const std::function<void(Stream&)>& make,
     return match;
 }
 
+// The proof lets the colour of clear pixels go only where the user let the
+// plan change it.
+ClearColour ClearColourOf(const RewriteJob& job) {
+    const bool free = job.Plan.Kind == PlanKind::SmallestFiles && job.Plan.Options.FreeClearColour;
+    return free ? ClearColour::Free : ClearColour::Kept;
+}
+
 // Nothing when the proven file may be written; else how the rewrite ends.
 std::optional<RewriteResult> RefuseUnlessSameAndSmaller(PictureMatch match, const EncodedFile& made,
                                                         uint64_t originalSize) {
@@ -113,9 +120,10 @@ RewriteResult RewriteStill(const RewriteJob& job, const OriginalPng& original) {
     EncodedFile made;
     ShrinkReport report;
     MemoryReadStream originalStream(original.File);
-    const PictureMatch match =
-        MakeAndCompare([&](Stream& out) { report = RunPlan(original.File, job.Plan, out); },
-                       [&](Stream& out) { return ComparePictureFiles(originalStream, out); }, made);
+    const PictureMatch match = MakeAndCompare(
+        [&](Stream& out) { report = RunPlan(original.File, job.Plan, out); },
+        [&](Stream& out) { return ComparePictureFiles(originalStream, out, ClearColourOf(job)); },
+        made);
     if (report.Error != NoError) {
         RewriteResult result = RefusedByReader(report.Error);
         result.RefusedOnOpening = report.RefusedOnOpening;
@@ -195,7 +203,9 @@ RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
         const RawPicture& picture = *source.Picture;
         WriteRawPicture(picture, RawEncoding{}, reference);
         shrink = [&] { return ShrinkPicture(picture, job.Plan.Options); };
-        compare = [&](Stream& out) { return ComparePictureFiles(reference, out); };
+        compare = [&](Stream& out) {
+            return ComparePictureFiles(reference, out, ClearColourOf(job));
+        };
     }
     EncodedFile made;
     bool outOfMemory = false;

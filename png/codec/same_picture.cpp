@@ -74,15 +74,20 @@ bool PixelAt(const RawFormat& f, const uint8_t* row, uint32_t x, Rgba16& pixel) 
     }
 }
 
+bool SamePixel(const Rgba16& a, const Rgba16& b, ClearColour clear) {
+    if (clear == ClearColour::Free && a.Alpha == 0) return b.Alpha == 0;
+    return a == b;
+}
+
 // Pass pixel k of `a`'s row against picture column StartColumn + k * ColumnStep of `b`'s row.
 bool SameRow(const RawFormat& a, const uint8_t* rowA, const Adam7Pass& passA, uint32_t widthA,
-             const RawFormat& b, const uint8_t* rowB, const Adam7Pass& passB) {
+             const RawFormat& b, const uint8_t* rowB, const Adam7Pass& passB, ClearColour clear) {
     for (uint32_t k = 0; k < widthA; ++k) {
         const uint32_t column = passA.StartColumn + k * passA.ColumnStep;
         const uint32_t indexB = (column - passB.StartColumn) / passB.ColumnStep;
         Rgba16 pixelA, pixelB;
         if (!PixelAt(a, rowA, k, pixelA) || !PixelAt(b, rowB, indexB, pixelB) ||
-            !(pixelA == pixelB)) {
+            !SamePixel(pixelA, pixelB, clear)) {
             return false;
         }
     }
@@ -91,7 +96,8 @@ bool SameRow(const RawFormat& a, const uint8_t* rowA, const Adam7Pass& passA, ui
 
 class Comparison {
   public:
-    Comparison(Stream& first, Stream& second) : first_(first), second_(second) {}
+    Comparison(Stream& first, Stream& second, ClearColour clear)
+        : first_(first), second_(second), clear_(clear) {}
 
     PictureMatch Run() {
         if (!first_.SetPosition(0)) return PictureMatch::FirstDamaged;
@@ -112,7 +118,8 @@ class Comparison {
             }
             const uint8_t* rowB = RowOfB(a_->PictureRow());
             if (!rowB) return PictureMatch::SecondDamaged;
-            if (!SameRow(fa, rowA, a_->Pass(), a_->RowWidth(), b_->Format(), rowB, b_->Pass())) {
+            if (!SameRow(fa, rowA, a_->Pass(), a_->RowWidth(), b_->Format(), rowB, b_->Pass(),
+                         clear_)) {
                 return PictureMatch::Differs;
             }
         }
@@ -123,7 +130,7 @@ class Comparison {
 
   private:
     PictureMatch Swapped() {
-        switch (Comparison(second_, first_).Run()) {
+        switch (Comparison(second_, first_, clear_).Run()) {
             case PictureMatch::FirstDamaged: return PictureMatch::SecondDamaged;
             case PictureMatch::SecondDamaged: return PictureMatch::FirstDamaged;
             case PictureMatch::Same: return PictureMatch::Same;
@@ -149,14 +156,15 @@ class Comparison {
 
     Stream& first_;
     Stream& second_;
+    ClearColour clear_;
     std::unique_ptr<RawRowReader> a_;
     std::unique_ptr<RawRowReader> b_;
 };
 
 }  // namespace
 
-PictureMatch ComparePictureFiles(Stream& first, Stream& second) {
-    return Comparison(first, second).Run();
+PictureMatch ComparePictureFiles(Stream& first, Stream& second, ClearColour clear) {
+    return Comparison(first, second, clear).Run();
 }
 
 bool SamePictures(const RawPicture& first, const RawPicture& second) {
@@ -164,7 +172,8 @@ bool SamePictures(const RawPicture& first, const RawPicture& second) {
     const RawFormat& b = second.Format;
     if (a.Width != b.Width || a.Height != b.Height) return false;
     for (uint32_t y = 0; y < a.Height; ++y) {
-        if (!SameRow(a, first.Row(y), kWholePicture, a.Width, b, second.Row(y), kWholePicture))
+        if (!SameRow(a, first.Row(y), kWholePicture, a.Width, b, second.Row(y), kWholePicture,
+                     ClearColour::Kept))
             return false;
     }
     return true;

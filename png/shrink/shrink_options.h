@@ -22,6 +22,10 @@ struct ShrinkOptions {
     MetadataPolicy Strip = MetadataPolicy::Safe;
     // An interlaced picture stays interlaced.
     bool KeepInterlace = false;
+    // The colour of a fully transparent pixel may change to one that
+    // compresses better: no viewer shows it, a program that ignores alpha
+    // would.
+    bool FreeClearColour = false;
     // Threads the trials of one picture may use.
     unsigned Threads = 1;
 };

@@ -5,6 +5,7 @@
 
 #include "platform/memory_stream.h"
 #include "platform/parallel.h"
+#include "png/shrink/clear_colour.h"
 #include "png/shrink/kept_chunks.h"
 #include "png/shrink/plan.h"
 #include "png/shrink/reductions.h"
@@ -186,10 +187,32 @@ void AddFinalists(std::vector<Candidate>& candidates, std::vector<Filtering> fin
     }
 }
 
+// The formats of the picture, fewest bits per pixel first; when the colour of
+// its clear pixels is free, those of each choice of it, which the search then
+// ranks by their whole files like any other formats. A kept chunk written for
+// this very format (a background that names a palette entry, a chunk unknown
+// to us that may depend on the pixels) keeps every colour as it is.
+std::vector<RawPicture> FormatsToSearch(const RawPicture& picture, const FormatFreedom& freedom,
+                                        const ShrinkOptions& options) {
+    const bool free = options.FreeClearColour && freedom.ChangeFormat;
+    const std::vector<RawPicture> choices =
+        free ? ClearColourChoices(picture) : std::vector<RawPicture>{};
+    if (choices.empty()) return LosslessFormats(picture, freedom);
+    std::vector<RawPicture> formats;
+    for (const RawPicture& choice : choices) {
+        for (RawPicture& format : LosslessFormats(choice, freedom))
+            formats.push_back(std::move(format));
+    }
+    std::stable_sort(formats.begin(), formats.end(), [](const RawPicture& a, const RawPicture& b) {
+        return BitsPerPixel(a.Format) < BitsPerPixel(b.Format);
+    });
+    return formats;
+}
+
 std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChunk>& chunks,
                             const ShrinkOptions& options) {
     const uint8_t interlaceMethod = options.KeepInterlace ? picture.Format.InterlaceMethod : 0;
-    const std::vector<RawPicture> formats = LosslessFormats(picture, FreedomWith(chunks));
+    const std::vector<RawPicture> formats = FormatsToSearch(picture, FreedomWith(chunks), options);
     const Frames frames(formats, interlaceMethod, chunks, picture.Format);
     // A picture is as small as its smallest format: RGBA that fits a
     // palette costs the search the palette's bytes, mostly.

@@ -105,6 +105,23 @@ TEST(DoneRecordTest, StrongerOrEqualSettingsCoverWeakerOnes) {
     }
 }
 
+// A file made with the colour of clear pixels kept may still be made
+// smaller with it free; the record of the default settings stays as it was.
+TEST(DoneRecordTest, FreeClearColourIsRecordedAndCoversOnlyItself) {
+    DoneRecord free = Record();
+    free.Settings.FreeClearColour = true;
+    const std::string text = FormatDoneRecord(free);
+    EXPECT_NE(text.find(";keep-interlace=0;alpha=1;size="), std::string::npos) << text;
+    const std::optional<DoneRecord> parsed = ParseDoneRecord(text);
+    ASSERT_TRUE(parsed);
+    EXPECT_TRUE(parsed->Settings.FreeClearColour);
+    EXPECT_TRUE(AtLeastAsStrong(free.Settings, Record().Settings));
+    EXPECT_FALSE(AtLeastAsStrong(Record().Settings, free.Settings));
+    EXPECT_FALSE(
+        ParseDoneRecord("version=T;effort=2;zopfli=0;strip=safe;keep-interlace=0;alpha=0;size=1;"
+                        "mtime=1.000000000;ctime=1.000000000-2.000000000"));
+}
+
 TEST(DoneRecordTest, AnyChangeOfTheFileOrAnotherVersionEndsTheCover) {
     const ShrinkOptions wanted = Record().Settings;
     EXPECT_FALSE(RecordCovers(Record(), RecordedFile(), wanted, "Tavlo 9.10"));

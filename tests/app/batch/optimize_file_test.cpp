@@ -58,6 +58,36 @@ TEST_F(OptimizeFileTest, StoredPngIsRewrittenSmallerWithTheSamePictureAndItsTime
     EXPECT_EQ(ModificationTime(path).tv_sec, 1000000000);
 }
 
+// A 16 x 16 RGBA picture, every other pixel clear in a colour of its own.
+Bytes ClearPixelsOfManyColoursPng() {
+    RawPicture picture;
+    picture.Format = {16, 16, 8, 6, 0, {}, {}};
+    for (uint8_t i = 0; i < 255; ++i) {
+        const bool clear = i % 2 == 0;
+        picture.Rows.insert(picture.Rows.end(),
+                            {uint8_t(clear ? i * 7 : 200), uint8_t(i), uint8_t(clear ? i * 13 : 0),
+                             uint8_t(clear ? 0 : 255)});
+    }
+    picture.Rows.insert(picture.Rows.end(), {0, 0, 0, 0});
+    return PngOf(picture, 9);
+}
+
+TEST_F(OptimizeFileTest, AlphaFreesTheColourOfClearPixelsAndItsProofLetsItGo) {
+    const fs::path keptPath = folder_ / "kept.png", freePath = folder_ / "free.png";
+    WriteFile(keptPath, ClearPixelsOfManyColoursPng());
+    WriteFile(freePath, ClearPixelsOfManyColoursPng());
+    FileSettings settings;
+    const RewriteResult kept = Optimize(keptPath, settings);
+    settings.Shrink.FreeClearColour = true;
+    const RewriteResult free = Optimize(freePath, settings);
+    ASSERT_EQ(free.Outcome, RewriteOutcome::Rewritten) << Failure(free);
+    EXPECT_LT(free.NewSize, kept.NewSize);
+    EXPECT_TRUE(SamePicture(ClearPixelsOfManyColoursPng(), ReadFile(keptPath)));
+    const Bytes original = ClearPixelsOfManyColoursPng(), written = ReadFile(freePath);
+    MemoryReadStream a(original), b(written);
+    EXPECT_EQ(ComparePictureFiles(a, b, ClearColour::Free), PictureMatch::Same);
+}
+
 TEST_F(OptimizeFileTest, UpdateTimeGivesTheRewrittenFileTheCurrentTime) {
     const fs::path path = folder_ / "picture.png";
     WriteFile(path, StoredPng());

@@ -193,6 +193,7 @@ TEST(CommandLineTest, OptimizeDefaultsForPathsAlone) {
     EXPECT_FALSE(o.File.Shrink.Zopfli);
     EXPECT_EQ(o.File.Shrink.Strip, MetadataPolicy::Safe);
     EXPECT_FALSE(o.File.Shrink.KeepInterlace);
+    EXPECT_FALSE(o.File.Shrink.FreeClearColour);
     EXPECT_FALSE(o.Recursive);
     EXPECT_EQ(o.Jobs, std::max(1u, std::thread::hardware_concurrency()));
     EXPECT_TRUE(o.File.OutFolder.empty());
@@ -218,6 +219,7 @@ TEST(CommandLineTest, EachOptimizeOptionReachesItsField) {
         {{"--strip", "safe"},
          [](const BatchOptions& o) { return o.File.Shrink.Strip == MetadataPolicy::Safe; }},
         {{"--keep-interlace"}, [](const BatchOptions& o) { return o.File.Shrink.KeepInterlace; }},
+        {{"--alpha"}, [](const BatchOptions& o) { return o.File.Shrink.FreeClearColour; }},
         {{"-r"}, [](const BatchOptions& o) { return o.Recursive; }},
         {{"--recursive"}, [](const BatchOptions& o) { return o.Recursive; }},
         {{"-j", "3"}, [](const BatchOptions& o) { return o.Jobs == 3; }},
@@ -308,7 +310,7 @@ TEST(CommandLineTest, OptimizeHelpListsItsOptionsWithStatusZero) {
                   0u)
             << parsed.out;
         for (const char* option :
-             {"--effort", "--zopfli", "--strip TEXT:{safe,all,none}", "--keep-interlace",
+             {"--effort", "--zopfli", "--strip TEXT:{safe,all,none}", "--keep-interlace", "--alpha",
               "--recursive", "--jobs", "--out", "--dry-run", "--quiet", "--update-time"}) {
             EXPECT_NE(parsed.out.find(option), std::string::npos) << option << "\n" << parsed.out;
         }

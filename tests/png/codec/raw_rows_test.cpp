@@ -185,6 +185,96 @@ TEST(ComparePictureFiles, ComparesColoursAtFullPrecision) {
     for (const Case& c : cases) EXPECT_EQ(Compare(c.a, c.b), c.want) << c.name;
 }
 
+// A 4 x 2 picture of 8 or 16 bits from its samples, row by row, unfiltered.
+Bytes PictureOfSamples(uint8_t depth, uint8_t colourType, const std::vector<uint32_t>& samples) {
+    Bytes rows;
+    const size_t perRow = samples.size() / 2;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (i % perRow == 0) rows.push_back(0);
+        if (depth == 16) rows.push_back(uint8_t(samples[i] >> 8));
+        rows.push_back(uint8_t(samples[i]));
+    }
+    return Picture(depth, colourType, rows);
+}
+
+TEST(ComparePictureFiles, FreeClearColourLetsOnlyTheColourUnderAlphaZeroGo) {
+    // Opaque, clear, clear, translucent; clear, opaque, clear, nearly clear.
+    const std::vector<uint32_t> rgba = {10, 20, 30, 255, 0, 0, 0, 0,   1, 2, 3, 0, 40, 50, 60, 128,
+                                        0,  0,  0,  0,   5, 5, 5, 255, 6, 6, 6, 0, 7,  7,  7,  1};
+    std::vector<uint32_t> otherClear = rgba;
+    for (size_t at : {4, 5, 6, 8, 16, 17, 24}) otherClear[at] = 99 + uint32_t(at);
+    std::vector<uint32_t> alphaOne = rgba;
+    alphaOne[19] = 1;
+    std::vector<uint32_t> translucentColour = rgba;
+    translucentColour[12] = 41;
+    std::vector<uint32_t> nearlyClearColour = rgba;
+    nearlyClearColour[28] = 8;
+    const auto wide = [](std::vector<uint32_t> samples) {
+        for (uint32_t& s : samples) s *= 257;
+        return samples;
+    };
+    std::vector<uint32_t> otherClear16 = wide(rgba);
+    otherClear16[4] = 0x1234;
+    std::vector<uint32_t> alphaLow16 = wide(rgba);
+    alphaLow16[7] = 0x0001;
+    const std::vector<uint32_t> greyAlpha = {9, 255, 0, 0, 3, 0, 7, 128, 0, 0, 5, 255, 6, 0, 7, 1};
+    std::vector<uint32_t> greyAlphaOther = greyAlpha;
+    greyAlphaOther[4] = 200;
+    const Bytes grey = PictureOfSamples(8, 0, {9, 1, 1, 7, 1, 5, 1, 7});
+    const Bytes keyed = Picture(8, 0, {0, 9, 1, 1, 7, 0, 1, 5, 1, 7}, {}, {0, 1});
+    const Bytes keyedAsAlpha = PictureOfSamples(8, 4,
+                                                {9, 255, 0, 0, 3, 0, 7, 255,  //
+                                                 4, 0, 5, 255, 6, 0, 7, 255});
+    const Bytes palette = {0, 0, 0, 10, 10, 10, 20, 20, 20};
+    const Bytes indexes = {0, 0, 1, 2, 1, 0, 2, 1, 0, 0};
+    const Bytes clearEntries = Picture(8, 3, indexes, palette, {0, 0});
+    const Bytes otherClearEntries =
+        Picture(8, 3, indexes, {50, 60, 70, 80, 90, 100, 20, 20, 20}, {0, 0});
+    const Bytes halfClearEntries = Picture(8, 3, indexes, palette, {0, 1});
+    const Bytes clearAsRgba =
+        PictureOfSamples(8, 6, {0,  0,  0,  0,   7, 7, 7, 0, 20, 20, 20, 255, 1, 2, 3, 0,  //
+                                20, 20, 20, 255, 9, 9, 9, 0, 8,  8,  8,  0,   0, 0, 0, 0});
+    struct Case {
+        const char* name;
+        Bytes a, b;
+        PictureMatch kept, free;
+    };
+    const PictureMatch same = PictureMatch::Same, differs = PictureMatch::Differs;
+    const Case cases[] = {
+        {"RGBA, colour under alpha 0", PictureOfSamples(8, 6, rgba),
+         PictureOfSamples(8, 6, otherClear), differs, same},
+        {"RGBA, alpha 0 against 1", PictureOfSamples(8, 6, rgba), PictureOfSamples(8, 6, alphaOne),
+         differs, differs},
+        {"RGBA, colour under alpha 128", PictureOfSamples(8, 6, rgba),
+         PictureOfSamples(8, 6, translucentColour), differs, differs},
+        {"RGBA, colour under alpha 1", PictureOfSamples(8, 6, rgba),
+         PictureOfSamples(8, 6, nearlyClearColour), differs, differs},
+        {"16-bit RGBA, colour under alpha 0", PictureOfSamples(16, 6, wide(rgba)),
+         PictureOfSamples(16, 6, otherClear16), differs, same},
+        {"16-bit RGBA against 8-bit", PictureOfSamples(16, 6, otherClear16),
+         PictureOfSamples(8, 6, rgba), differs, same},
+        {"16-bit RGBA, alpha 0 against 1 of 65535", PictureOfSamples(16, 6, wide(rgba)),
+         PictureOfSamples(16, 6, alphaLow16), differs, differs},
+        {"grey and alpha, level under alpha 0", PictureOfSamples(8, 4, greyAlpha),
+         PictureOfSamples(8, 4, greyAlphaOther), differs, same},
+        {"a tRNS key as alpha 0 of other levels", keyed, keyedAsAlpha, differs, same},
+        {"a tRNS key against no alpha", keyed, grey, differs, differs},
+        {"palette entries of alpha 0", clearEntries, otherClearEntries, differs, same},
+        {"a palette entry of alpha 1", clearEntries, halfClearEntries, differs, differs},
+        {"palette entries of alpha 0 as RGBA", clearEntries, clearAsRgba, differs, same},
+    };
+    for (const Case& c : cases) {
+        for (const bool swapped : {false, true}) {
+            const Bytes& first = swapped ? c.b : c.a;
+            const Bytes& second = swapped ? c.a : c.b;
+            MemoryReadStream a(first), b(second), a2(first), b2(second);
+            EXPECT_EQ(ComparePictureFiles(a, b), c.kept) << c.name << (swapped ? ", swapped" : "");
+            EXPECT_EQ(ComparePictureFiles(a2, b2, ClearColour::Free), c.free)
+                << c.name << (swapped ? ", swapped" : "");
+        }
+    }
+}
+
 TEST(RawRowReader, CallsDamageWhatTheWindowForgives) {
     const Bytes rows = {1, 10, 20, 30, 40, 2, 1, 1, 1, 1};
     const Bytes good = Picture(8, 0, rows);

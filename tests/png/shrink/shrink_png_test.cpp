@@ -283,5 +283,57 @@ TEST(ShrinkPngFile, SignificantBitsFollowTheNewFormat) {
     EXPECT_EQ(chunks[1].Data, (testing::Bytes{8}));
 }
 
+// A picture whose every third pixel is fully transparent, of a colour of its
+// own (one of two clear entries of a palette), and the rest black or white.
+std::vector<uint8_t> ClearPixelsOfManyColours(uint8_t colourType, uint8_t depth) {
+    const uint32_t top = (1u << depth) - 1;
+    const uint32_t alphaSample = colourType == 6 ? 3 : 1;
+    const auto sample = [&](uint32_t x, uint32_t y, uint32_t s) -> uint32_t {
+        const bool clear = (x + 2 * y) % 3 == 0;
+        const uint32_t noise = (x * 37 + y * 101 + s * 53) % 251;
+        if (colourType == 3) return clear ? noise % 2 : 2 + x / 8;
+        if (s == alphaSample) return clear ? 0 : top;
+        // A 16-bit colour that 8 bits cannot hold keeps the picture at 16 bits.
+        if (clear) return depth == 16 ? noise * 257 + 1 : noise;
+        return x / 8 * top;
+    };
+    RawPicture picture = MakePicture(16, 16, colourType, depth, sample);
+    if (colourType == 3) {
+        picture.Format.Palette = {1, 2, 3, 4, 5, 6, 0, 0, 0, 255, 255, 255};
+        picture.Format.Transparency = {0, 0};
+    }
+    return FileOf(picture);
+}
+
+TEST(ShrinkPngFile, FreeClearColourMakesClearPixelsCheaperAndOnlyThem) {
+    for (const auto& [colourType, depth] :
+         std::vector<std::pair<uint8_t, uint8_t>>{{6, 8}, {6, 16}, {4, 16}, {3, 8}}) {
+        const std::vector<uint8_t> original = ClearPixelsOfManyColours(colourType, depth);
+        ShrinkOptions options;
+        const ShrunkFile kept = ShrinkPngFile(original, options);
+        options.FreeClearColour = true;
+        const ShrunkFile free = ShrinkPngFile(original, options);
+        ASSERT_EQ(free.Error, NoError);
+        EXPECT_LT(free.Bytes.size(), kept.Bytes.size()) << int(colourType) << "/" << int(depth);
+        EXPECT_EQ(Compare(original, kept.Bytes), PictureMatch::Same);
+        EXPECT_EQ(Compare(original, free.Bytes), PictureMatch::Differs);
+        MemoryReadStream a(original), b(free.Bytes);
+        EXPECT_EQ(ComparePictureFiles(a, b, ClearColour::Free), PictureMatch::Same);
+    }
+    // A kept background names an entry of alpha 0, whose colour it shows.
+    const std::vector<uint8_t> background = testing::PngFileBuilder()
+                                                .Ihdr(4, 2, 8, 3)
+                                                .Chunk("PLTE", {1, 2, 3, 4, 5, 6, 0, 0, 0})
+                                                .Chunk("tRNS", {0, 0})
+                                                .Chunk("bKGD", {1})
+                                                .Idat({0, 0, 1, 2, 1, 0, 2, 1, 0, 0})
+                                                .Iend()
+                                                .Build();
+    ShrinkOptions options;
+    options.FreeClearColour = true;
+    options.Strip = MetadataPolicy::None;
+    EXPECT_EQ(Compare(background, ShrinkPngFile(background, options).Bytes), PictureMatch::Same);
+}
+
 }  // namespace
 }  // namespace tavlo
