@@ -241,10 +241,12 @@ void ManyFilesWindowTest::AFailedFileStopsNoOtherAndShowsItsReason() {
     QVERIFY(form.WaitForTheEnd());
     QCOMPARE(form.window.Run().CountIn(FileState::Done), size_t(6));
     QCOMPARE(form.window.Run().CountIn(FileState::Failed), size_t(2));
-    for (const QString name : {"broken.png", "empty.png"}) {
+    const std::pair<QString, QString> failures[] = {{"broken.png", "damaged"},
+                                                    {"empty.png", "not a PNG, GIF or BMP file"}};
+    for (const auto& [name, why] : failures) {
         QCOMPARE(form.Cell(name, FileTableModel::StateColumn), "failed");
         const QString reason = form.Cell(name, FileTableModel::ReasonColumn);
-        QVERIFY2(reason.startsWith("damaged"), qPrintable(reason));
+        QVERIFY2(reason.startsWith(why), qPrintable(reason));
         QCOMPARE(form.Tip(name, FileTableModel::StateColumn), reason);
         QCOMPARE(form.Cell(name, FileTableModel::AfterColumn), "");
     }
