@@ -37,7 +37,7 @@ lines, prefix, names = sys.argv[1], sys.argv[2], sys.argv[3:]
 objects = [json.loads(line) for line in open(lines, encoding="utf-8")]
 files = {o["path"]: o for o in objects if o["type"] == "file"}
 # A name that starts like an option comes back as the relative path it is.
-shown = [prefix + ("./" + n if n.startswith("-") else n) for n in names]
+shown = [prefix + ("./" + n if not prefix and n.startswith("-") else n) for n in names]
 assert sorted(files) == sorted(shown), files
 assert all(o["outcome"] == "optimized" and o["written"] for o in files.values()), files
 summaries = [o for o in objects if o["type"] == "summary"]
