@@ -65,6 +65,17 @@ PictureMatch MakeAndCompare(const std::function<void(Stream&)>& make,
     return match;
 }
 
+// A maker for MakeAndCompare from a shrinker that hands back the whole
+// file, or nothing when memory ran out (then outOfMemory is set).
+std::function<void(Stream&)> WritingBytesOf(const std::function<Bytes()>& shrink,
+                                            bool& outOfMemory) {
+    return [shrink, &outOfMemory](Stream& out) {
+        const Bytes shrunk = shrink();
+        outOfMemory = shrunk.empty();
+        out.Write(shrunk.data(), shrunk.size());
+    };
+}
+
 // The proof lets the colour of clear pixels go only where the user let the
 // plan change it.
 ClearColour ClearColourOf(const RewriteJob& job) {
@@ -148,11 +159,8 @@ RewriteResult RewriteAnimation(const RewriteJob& job, const OriginalPng& origina
     EncodedFile made;
     bool outOfMemory = false;
     const PictureMatch match = MakeAndCompare(
-        [&](Stream& out) {
-            const Bytes shrunk = ShrinkAnimation(*animation, chunks, job.Plan.Options);
-            outOfMemory = shrunk.empty();
-            out.Write(shrunk.data(), shrunk.size());
-        },
+        WritingBytesOf([&] { return ShrinkAnimation(*animation, chunks, job.Plan.Options); },
+                       outOfMemory),
         [&](Stream& out) { return CompareAnimationFile(*animation, out); }, made);
     if (outOfMemory) return ResultOf(RewriteOutcome::OutOfMemory);
     if (std::optional<RewriteResult> refused =
@@ -209,13 +217,7 @@ RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
     }
     EncodedFile made;
     bool outOfMemory = false;
-    const PictureMatch match = MakeAndCompare(
-        [&](Stream& out) {
-            const Bytes shrunk = shrink();
-            outOfMemory = shrunk.empty();
-            out.Write(shrunk.data(), shrunk.size());
-        },
-        compare, made);
+    const PictureMatch match = MakeAndCompare(WritingBytesOf(shrink, outOfMemory), compare, made);
     if (outOfMemory) return ResultOf(RewriteOutcome::OutOfMemory);
     const std::optional<uint64_t> originalSize = FileSize(job.Path);
     if (!originalSize) return ResultOf(RewriteOutcome::Unreadable);
