@@ -68,7 +68,23 @@ int PlacementOf(ChunkKind kind, const PngImage& image) {
     }
 }
 
+ChunkLoader imageDataLoader = ReadChunk;
+ChunkSaver imageDataSaver = WriteChunk;
+
+bool LoadImageData(Chunk& chunk, ChunkWalker& walker) {
+    return imageDataLoader(chunk, walker);
+}
+
+void SaveImageData(Chunk& chunk, Stream& stream) {
+    imageDataSaver(chunk, stream);
+}
+
 }  // namespace
+
+void SetImageDataHandlers(ChunkLoader load, ChunkSaver save) {
+    imageDataLoader = load;
+    imageDataSaver = save;
+}
 
 const ChunkKindEntry ChunkKinds[kChunkKindCount] = {
     {"", MakeChunk<Chunk>, ReadChunk, WriteChunk},

@@ -41,6 +41,11 @@ struct ChunkKindEntry {
 // Indexed by ChunkKind; UnknownKind's name is empty.
 extern const ChunkKindEntry ChunkKinds[kChunkKindCount];
 
+// The image data chunk is loaded and saved by the layer that holds the
+// decoded picture (png/held), which hands its loader and saver over here as
+// the program starts. Until then the chunk is read and written as it stands.
+void SetImageDataHandlers(ChunkLoader load, ChunkSaver save);
+
 // The kind of a chunk name, compared byte for byte (case matters).
 ChunkKind ChunkKindOf(std::string_view name);
 

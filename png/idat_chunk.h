@@ -21,15 +21,4 @@ class IdatChunk : public Chunk {
     uint32_t BytesPerPixel = 0;
 };
 
-class ChunkWalker;
-class Stream;
-
-// The image data chunk's loader and saver. They are the held picture's
-// codec and live beside it: the loader of the first image data chunk decodes
-// the whole picture into the header's image buffer, reading the following
-// image data chunks itself; the saver encodes the held picture afresh with
-// the image's settings and writes it as one or more image data chunks.
-bool LoadImageData(Chunk& chunk, ChunkWalker& walker);
-void SaveImageData(Chunk& chunk, Stream& stream);
-
 }  // namespace tavlo

@@ -5,6 +5,7 @@
 #include "png/codec/idat_reader.h"
 #include "png/held/held_decoder.h"
 #include "png/held/held_picture.h"
+#include "png/held/image_data.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
