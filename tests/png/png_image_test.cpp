@@ -4,6 +4,7 @@
 
 #include "platform/memory_limits.h"
 #include "platform/memory_stream.h"
+#include "png/ancillary_chunks.h"
 #include "png/ihdr_chunk.h"
 #include "png_file_builder.h"
 
@@ -150,6 +151,36 @@ TEST(PngImageTest, RefusesMoreChunksThanTheLimit) {
         EXPECT_EQ(image.LoadFromStream(stream), !c.refused) << "limit " << c.limit;
         EXPECT_EQ(image.ErrorCode, c.refused ? SizeExceedsRange : NoError) << "limit " << c.limit;
     }
+}
+
+// The held palette went through the gamma tables. The saved file must show
+// the same colours: its "gAMA" stands ahead of the palette again, where
+// readers apply it, so every held colour reads back as it was.
+TEST(PngImageTest, SavedPaletteReadsBackAsHeldUnderGamma) {
+    const Bytes gammaOne = {0x00, 0x01, 0x86, 0xA0};
+    const Bytes palette = {0x00, 0x00, 0x00, 0x20, 0x40, 0x60, 0x80, 0xA0, 0xC0, 0xFF, 0xFF, 0xFF};
+    const Bytes file = PngFileBuilder()
+                           .Ihdr(4, 1, 2, 3)
+                           .Chunk("gAMA", gammaOne)
+                           .Chunk("PLTE", palette)
+                           .Idat({0, 0x1B})  // indices 0, 1, 2, 3
+                           .Iend()
+                           .Build();
+    PngImage image;
+    MemoryReadStream input(file);
+    ASSERT_TRUE(image.LoadFromStream(input));
+    MemoryStream saved;
+    image.SaveToStream(saved);
+    PngImage reloaded;
+    MemoryReadStream output(saved.Bytes());
+    ASSERT_TRUE(reloaded.LoadFromStream(output));
+
+    const auto* held = static_cast<const PlteChunk*>(image.FindChunk("PLTE"));
+    const auto* readBack = static_cast<const PlteChunk*>(reloaded.FindChunk("PLTE"));
+    ASSERT_TRUE(held && readBack);
+    EXPECT_NE(held->PaletteEntry(1), 0x204060u);  // the gamma tables changed it
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(readBack->PaletteEntry(i), held->PaletteEntry(i)) << i;
 }
 
 }  // namespace
