@@ -82,6 +82,7 @@ for target in "${targets[@]}"; do
   case $target in strict_png | shrink_png) seed_target=png ;; esac
   seeds=("$root/fuzz/corpus/$seed_target" "$root/fuzz/regressions/$seed_target")
   [ "$seed_target" != png ] || seeds+=("$root/tests/data/pngsuite")
+  [ "$target" != png ] || seeds+=("$root/tests/data/pngsuite-published")
   # The format's magic strings and names, where it has any.
   dictionary=()
   [ ! -f "$root/fuzz/$seed_target.dict" ] || dictionary=(-dict="$root/fuzz/$seed_target.dict")
