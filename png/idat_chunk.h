@@ -6,8 +6,9 @@
 
 namespace tavlo {
 
-// The image data chunk. Compressed data is never kept: the chunk holds only
-// the working state of the pixel codec while a load or a save runs.
+// The image data chunk. Loaded and saved by the held picture's codec
+// (png/held/image_data.h), its compressed data is never kept: the chunk holds
+// only the working state of that codec while a load or a save runs.
 class IdatChunk : public Chunk {
   public:
     using Chunk::Chunk;
