@@ -1,6 +1,7 @@
 #include "png/codec/row_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "png/codec/deflater.h"
@@ -8,13 +9,12 @@
 
 namespace tavlo {
 
-const uint8_t* RowCandidates::Filtered(uint8_t filterType) {
+const uint8_t* RowCandidates::Filtered(uint8_t filterType, uint8_t* space) {
     if (filterType == FilterNone) return raw_;
-    uint8_t* row = filtered_[filterType].data();
-    if (!(made_ & (1u << filterType))) {
-        FilterBytes(filterType, raw_, previous_, row, count_, distance_);
-        made_ |= FilterSet(1u << filterType);
-    }
+    if (made_ & (1u << filterType)) return filtered_[filterType].data();
+    uint8_t* row = space ? space : filtered_[filterType].data();
+    FilterBytes(filterType, raw_, previous_, row, count_, distance_);
+    if (!space) made_ |= FilterSet(1u << filterType);
     return row;
 }
 
@@ -38,8 +38,10 @@ void DeflatedRows::Take(uint8_t filterType, const uint8_t* row, uint32_t count) 
 }
 
 void KeptRows::Take(uint8_t filterType, const uint8_t* row, uint32_t count) {
-    Bytes.push_back(filterType);
-    Bytes.insert(Bytes.end(), row, row + count);
+    uint8_t* space = Bytes.data() + kept_ + 1;
+    space[-1] = filterType;
+    if (row != space && count > 0) std::memcpy(space, row, count);
+    kept_ += size_t(count) + 1;
 }
 
 RowEncoder::RowEncoder(FilterChooser& chooser, uint32_t distance, FilteredRowSink& sink)
@@ -72,7 +74,8 @@ uint8_t RowEncoder::EncodeRow(const uint8_t* raw) {
     candidates_.previous_ = previous_;
     candidates_.made_ = 0;
     const uint8_t filterType = chooser_.Choose(candidates_);
-    sink_.Take(filterType, candidates_.Filtered(filterType), candidates_.count_);
+    const uint32_t count = candidates_.count_;
+    sink_.Take(filterType, candidates_.Filtered(filterType, sink_.Space(count)), count);
     previous_ = raw;
     return filterType;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -16,8 +17,9 @@ class RowCandidates {
   public:
     uint32_t Count() const { return count_; }
     // The row filtered with filterType (None is the raw row itself); only
-    // the types of the chooser's Candidates() can be asked for.
-    const uint8_t* Filtered(uint8_t filterType);
+    // the types of the chooser's Candidates() can be asked for. One not made
+    // yet is made in space when given.
+    const uint8_t* Filtered(uint8_t filterType, uint8_t* space = nullptr);
 
   private:
     friend class RowEncoder;
@@ -58,6 +60,9 @@ class FilterSetChooser : public FilterChooser {
 class FilteredRowSink {
   public:
     virtual ~FilteredRowSink() = default;
+    // Where the bytes of the next row may be filtered before Take is given
+    // them; nothing when they go elsewhere.
+    virtual uint8_t* Space(uint32_t /*count*/) { return nullptr; }
     virtual void Take(uint8_t filterType, const uint8_t* row, uint32_t count) = 0;
 };
 
@@ -71,11 +76,19 @@ class DeflatedRows : public FilteredRowSink {
     Deflater& deflater_;
 };
 
-// Keeps the rows as the image data holds them before compression.
+// Keeps the rows as the image data holds them before compression, in room
+// for the given number of bytes that the rows must not exceed; a row whose
+// filter is chosen without looking at it is filtered where it is kept.
 class KeptRows : public FilteredRowSink {
   public:
+    // May throw std::bad_alloc.
+    explicit KeptRows(size_t bytes) : Bytes(bytes) {}
+    uint8_t* Space(uint32_t /*count*/) override { return Bytes.data() + kept_ + 1; }
     void Take(uint8_t filterType, const uint8_t* row, uint32_t count) override;
     std::vector<uint8_t> Bytes;
+
+  private:
+    size_t kept_ = 0;
 };
 
 // Filters the rows of a picture, pass by pass, each with the filter the

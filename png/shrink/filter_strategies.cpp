@@ -199,14 +199,13 @@ bool FilterPicture(const RawPicture& picture, uint8_t interlaceMethod, FilterStr
 std::vector<uint8_t> FilterPicture(const RawPicture& picture, uint8_t interlaceMethod,
                                    FilterStrategy strategy) {
     if (!HoldsEveryRow(picture)) return {};
-    KeptRows rows;
     try {
-        rows.Bytes.reserve(size_t(FilteredBytes(picture.Format, interlaceMethod)));
+        KeptRows rows(size_t(FilteredBytes(picture.Format, interlaceMethod)));
+        if (!FilterPicture(picture, interlaceMethod, strategy, rows)) return {};
+        return std::move(rows.Bytes);
     } catch (const std::bad_alloc&) {
         return {};
     }
-    if (!FilterPicture(picture, interlaceMethod, strategy, rows)) return {};
-    return std::move(rows.Bytes);
 }
 
 }  // namespace tavlo

@@ -91,20 +91,19 @@ struct ChoiceCase {
 
 uint8_t ChooseFor(const ChoiceCase& c, Row& previousAfterwards) {
     FilterSetChooser chooser(c.filters);
-    KeptRows kept;
+    const size_t rowBytes = c.raw.size() + 1;
+    KeptRows kept(2 * rowBytes);
     RowEncoder encoder(chooser, 1, kept);
     EXPECT_TRUE(encoder.Reserve(uint32_t(c.raw.size())));
     encoder.StartPass(uint32_t(c.raw.size()));
     std::copy(c.raw.begin(), c.raw.end(), encoder.RawRow());
     const uint8_t chosen = encoder.EncodeRow();
-    EXPECT_EQ(kept.Bytes.size(), c.raw.size() + 1);
     EXPECT_EQ(kept.Bytes[0], chosen);
     // A second row equal to the first filters with Up to zeros: the first
     // became the previous row.
     std::copy(c.raw.begin(), c.raw.end(), encoder.RawRow());
-    kept.Bytes.clear();
     if (encoder.EncodeRow() == FilterUp)
-        previousAfterwards.assign(kept.Bytes.begin() + 1, kept.Bytes.end());
+        previousAfterwards.assign(kept.Bytes.begin() + long(rowBytes) + 1, kept.Bytes.end());
     return chosen;
 }
 
@@ -164,7 +163,7 @@ TEST(RowEncoderTest, FiltersEachRowAgainstThePreviousOneOfItsPass) {
     }
     for (const bool callersRows : {false, true}) {
         TakingTurns chooser;
-        KeptRows kept;
+        KeptRows kept(want.size());
         RowEncoder encoder(chooser, distance, kept);
         ASSERT_TRUE(encoder.Reserve(6));
         for (size_t i = 0; i < rows.size(); ++i) {
