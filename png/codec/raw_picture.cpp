@@ -15,26 +15,28 @@
 
 namespace tavlo {
 
-namespace {
-
-void EncodeRows(const RawPicture& picture, const RawEncoding& encoding, RowEncoder& encoder) {
+void EncodePictureRows(const RawPicture& picture, uint8_t interlaceMethod, RowEncoder& encoder) {
     const RawFormat& f = picture.Format;
     const uint32_t bits = BitsPerPixel(f);
-    for (int pass = 0; pass < PassCount(encoding.InterlaceMethod); ++pass) {
-        const Adam7Pass& p = PassOf(encoding.InterlaceMethod, pass);
+    // The picture's own rows are encoded where they are, unless the bits
+    // after their last pixel must be cleared on the way.
+    const bool inPlace = interlaceMethod == 0 && uint64_t(f.Width) * bits % 8 == 0;
+    for (int pass = 0; pass < PassCount(interlaceMethod); ++pass) {
+        const Adam7Pass& p = PassOf(interlaceMethod, pass);
         const uint32_t width = PassWidth(p, f.Width);
         const uint32_t rows = PassHeight(p, f.Height);
         if (width == 0 || rows == 0) continue;
         encoder.StartPass(uint32_t(f.Pixels().RowBytes(width)));
         for (uint32_t k = 0; k < rows; ++k) {
             const uint8_t* row = picture.Row(p.StartRow + k * p.RowStep);
-            ExtractPassRow(row, p, width, bits, encoder.RawRow());
-            encoder.EncodeRow();
+            if (!inPlace) {
+                ExtractPassRow(row, p, width, bits, encoder.RawRow());
+                row = encoder.RawRow();
+            }
+            encoder.EncodeRow(row);
         }
     }
 }
-
-}  // namespace
 
 void WriteChunk(Stream& stream, const uint8_t name[4], const uint8_t* data, uint32_t count) {
     WriteUint32BigEndian(stream, count);
@@ -119,9 +121,11 @@ void WriteImageData(const RawPicture& picture, const RawEncoding& encoding, Stre
                     uint32_t* frameSequence) {
     IdatWriter writer(&stream, encoding.ChunkSize, frameSequence);
     ZlibDeflater deflater(writer, encoding.Level);
-    RowEncoder encoder(encoding.Filters, picture.Format.Pixels().FilterDistance(), deflater);
+    DeflatedRows rows(deflater);
+    FilterSetChooser chooser(encoding.Filters);
+    RowEncoder encoder(chooser, picture.Format.Pixels().FilterDistance(), rows);
     if (writer.Ready() && deflater.Started() && encoder.Reserve(uint32_t(picture.RowBytes()))) {
-        EncodeRows(picture, encoding, encoder);
+        EncodePictureRows(picture, encoding.InterlaceMethod, encoder);
         deflater.Finish();
         writer.Finish();
     }

@@ -9,6 +9,7 @@
 
 namespace tavlo {
 
+class RowEncoder;
 class Stream;
 
 // A whole picture in the file's own samples: every row of it in picture
@@ -43,6 +44,11 @@ std::optional<RawPicture> ReadRawPicture(Stream& stream, PngErrorCode& error,
 // limits count this picture alone.
 PngErrorCode ReadPictureRows(RawRowReader& reader, Stream& stream, const Limits& limits,
                              RawPicture& picture);
+
+// Hands every row the file stores to the row encoder, pass by pass when
+// interlaceMethod is 1, each in the file's layout with the bits after its last
+// pixel 0; the encoder's rows are reserved for the picture's widest row.
+void EncodePictureRows(const RawPicture& picture, uint8_t interlaceMethod, RowEncoder& encoder);
 
 // Writes the picture as a PNG file: signature, IHDR, PLTE and tRNS when the
 // format has them, the image data, IEND.

@@ -20,7 +20,9 @@ bool EncodeImageData(IdatChunk& idat, Deflater& deflater) {
     if (image.InterlaceMethod > 1) return false;
     const std::optional<uint32_t> rowBytes = SetUpEncoding(idat);
     if (!rowBytes) return false;
-    RowEncoder encoder(image.Filters, idat.BytesPerPixel, deflater);
+    DeflatedRows rows(deflater);
+    FilterSetChooser chooser(image.Filters);
+    RowEncoder encoder(chooser, idat.BytesPerPixel, rows);
     if (!encoder.Reserve(*rowBytes)) return false;
     EncodeHeldPicture(idat, image.InterlaceMethod, encoder);
     return true;

@@ -2,7 +2,6 @@
 
 #include <libdeflate.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "png/codec/filters.h"
 #include "png/codec/pass_rows.h"
+#include "png/codec/row_encoder.h"
 
 namespace tavlo {
 
@@ -140,108 +140,69 @@ std::unique_ptr<RowScorer> ScorerFor(FilterStrategy strategy, uint32_t maxRowByt
     }
 }
 
-// Writes each row with the filter whose candidate scores lowest, the lower
+// Chooses the filter whose candidate the scorer finds cheapest, the lower
 // type on a tie.
-class BestFilterWriter {
+class LowestCostChooser : public FilterChooser {
   public:
-    BestFilterWriter(std::unique_ptr<RowScorer> scorer, uint32_t maxRowBytes, uint32_t distance)
-        : scorer_(std::move(scorer)), distance_(distance) {
-        for (auto& candidate : candidates_) candidate.resize(maxRowBytes);
+    explicit LowestCostChooser(std::unique_ptr<RowScorer> scorer) : scorer_(std::move(scorer)) {}
+
+    FilterSet Candidates() const override {
+        return kFilterNone | kFilterSub | kFilterUp | kFilterAverage | kFilterPaeth;
     }
 
-    // Writes the filter type and the filtered row to destination.
-    void Write(const uint8_t* raw, const uint8_t* prior, uint32_t count, uint8_t* destination) {
+    uint8_t Choose(RowCandidates& row) override {
         uint8_t best = FilterNone;
         double bestCost = std::numeric_limits<double>::infinity();
         for (uint8_t t = FilterNone; t <= FilterPaeth; ++t) {
-            uint8_t* candidate = candidates_[t].data();
-            FilterBytes(t, raw, prior, candidate, count, distance_);
-            const double cost = scorer_->Cost(t, candidate, count);
+            const double cost = scorer_->Cost(t, row.Filtered(t), row.Count());
             if (cost < bestCost) {
                 best = t;
                 bestCost = cost;
             }
         }
-        destination[0] = best;
-        std::memcpy(destination + 1, candidates_[best].data(), count);
-        scorer_->Chosen(best, candidates_[best].data(), count);
+        scorer_->Chosen(best, row.Filtered(best), row.Count());
+        return best;
     }
 
   private:
     std::unique_ptr<RowScorer> scorer_;
-    uint32_t distance_;
-    std::array<std::vector<uint8_t>, 5> candidates_;
 };
 
-// Calls visit(raw, prior, rowBytes) for every row the file stores, pass by
-// pass, prior being the row before it in its pass (zeros for the first).
-template <typename Visit>
-void ForEachStoredRow(const RawPicture& picture, uint8_t interlaceMethod, Visit visit) {
-    const RawFormat& f = picture.Format;
-    const uint32_t bits = BitsPerPixel(f);
-    const bool interlaced = interlaceMethod == 1;
-    const std::vector<uint8_t> zeros(size_t(picture.RowBytes()), 0);
-    // Rows of a pass are cut out of the picture rows; a whole picture's rows
-    // are used where they are.
-    std::vector<uint8_t> current(interlaced ? zeros.size() : 0);
-    std::vector<uint8_t> previous(current.size());
-    for (int pass = 0; pass < PassCount(interlaceMethod); ++pass) {
-        const Adam7Pass& p = PassOf(interlaceMethod, pass);
-        const uint32_t width = PassWidth(p, f.Width);
-        const uint32_t rows = PassHeight(p, f.Height);
-        if (width == 0 || rows == 0) continue;
-        const auto rowBytes = uint32_t(RowBytesOf(width, f.ColourType, f.BitDepth));
-        const uint8_t* prior = zeros.data();
-        for (uint32_t k = 0; k < rows; ++k) {
-            const uint8_t* raw = picture.Row(p.StartRow + k * p.RowStep);
-            if (interlaced) {
-                ExtractPassRow(raw, p, width, bits, current.data());
-                raw = current.data();
-            }
-            visit(raw, prior, rowBytes);
-            // The row just visited is the prior of the next.
-            if (interlaced) {
-                std::swap(current, previous);
-                raw = previous.data();
-            }
-            prior = raw;
-        }
-    }
+std::unique_ptr<FilterChooser> ChooserFor(FilterStrategy strategy, uint32_t maxRowBytes) {
+    if (std::unique_ptr<RowScorer> scorer = ScorerFor(strategy, maxRowBytes))
+        return std::make_unique<LowestCostChooser>(std::move(scorer));
+    // The fixed strategies are listed in the order of the filter types.
+    return std::make_unique<FilterSetChooser>(FilterSet(1u << unsigned(strategy)));
 }
 
-std::vector<uint8_t> FilterRows(const RawPicture& picture, uint8_t interlaceMethod,
-                                FilterStrategy strategy) {
-    const uint32_t distance = picture.Format.Pixels().FilterDistance();
-    const auto maxRowBytes = uint32_t(picture.RowBytes());
-    std::vector<uint8_t> data(size_t(FilteredBytes(picture.Format, interlaceMethod)));
-    uint8_t* destination = data.data();
-    if (std::unique_ptr<RowScorer> scorer = ScorerFor(strategy, maxRowBytes)) {
-        BestFilterWriter writer(std::move(scorer), maxRowBytes, distance);
-        ForEachStoredRow(picture, interlaceMethod,
-                         [&](const uint8_t* raw, const uint8_t* prior, uint32_t count) {
-                             writer.Write(raw, prior, count, destination);
-                             destination += size_t(count) + 1;
-                         });
-    } else {
-        // The fixed strategies are listed in the order of the filter types.
-        const auto type = uint8_t(strategy);
-        ForEachStoredRow(picture, interlaceMethod,
-                         [&](const uint8_t* raw, const uint8_t* prior, uint32_t count) {
-                             destination[0] = type;
-                             FilterBytes(type, raw, prior, destination + 1, count, distance);
-                             destination += size_t(count) + 1;
-                         });
-    }
-    return data;
+bool HoldsEveryRow(const RawPicture& picture) {
+    return picture.Rows.size() >= picture.RowBytes() * picture.Format.Height;
 }
 
 }  // namespace
 
+bool FilterPicture(const RawPicture& picture, uint8_t interlaceMethod, FilterStrategy strategy,
+                   FilteredRowSink& sink) {
+    if (!HoldsEveryRow(picture)) return false;
+    try {
+        const auto maxRowBytes = uint32_t(picture.RowBytes());
+        const std::unique_ptr<FilterChooser> chooser = ChooserFor(strategy, maxRowBytes);
+        RowEncoder encoder(*chooser, picture.Format.Pixels().FilterDistance(), sink);
+        if (!encoder.Reserve(maxRowBytes)) return false;
+        EncodePictureRows(picture, interlaceMethod, encoder);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 std::vector<uint8_t> FilterPicture(const RawPicture& picture, uint8_t interlaceMethod,
                                    FilterStrategy strategy) {
-    if (picture.Rows.size() < picture.RowBytes() * picture.Format.Height) return {};
+    if (!HoldsEveryRow(picture)) return {};
     try {
-        return FilterRows(picture, interlaceMethod, strategy);
+        KeptRows rows(size_t(FilteredBytes(picture.Format, interlaceMethod)));
+        if (!FilterPicture(picture, interlaceMethod, strategy, rows)) return {};
+        return std::move(rows.Bytes);
     } catch (const std::bad_alloc&) {
         return {};
     }

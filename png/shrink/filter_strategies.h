@@ -7,6 +7,8 @@
 
 namespace tavlo {
 
+class FilteredRowSink;
+
 // How each row of a picture chooses its filter.
 enum class FilterStrategy {
     None,  // every row one filter type
@@ -25,5 +27,11 @@ enum class FilterStrategy {
 // when memory is short or the rows do not fill the format.
 std::vector<uint8_t> FilterPicture(const RawPicture& picture, uint8_t interlaceMethod,
                                    FilterStrategy strategy);
+
+// The same rows handed to a sink one by one, a deflater's among them, so that
+// they need not be kept; false, with the sink given part of them or none,
+// when memory is short or the rows do not fill the format.
+bool FilterPicture(const RawPicture& picture, uint8_t interlaceMethod, FilterStrategy strategy,
+                   FilteredRowSink& sink);
 
 }  // namespace tavlo

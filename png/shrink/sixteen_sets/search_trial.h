@@ -33,11 +33,11 @@ struct TrialSize {
     uint64_t Size = 0;  // the file size, when complete
 };
 
-// The file size of one trial: its rows, filtered as the trial chooses, go
-// through the image data saver's deflater and chunk writer (the same level,
-// the same pieces: filter byte, then row), which only count the bytes. Gives up, as Abandoned,
-// as soon as canStillWin says no to the size reached so far. Failed when
-// memory or zlib refuse.
+// The file size of one trial: its rows go through the saver's row encoder
+// with the filters the trial chose, into the image data saver's deflater and
+// chunk writer (the same level, the same pieces: filter byte, then row),
+// which only count the bytes. Gives up, as Abandoned, as soon as canStillWin
+// says no to the size reached so far. Failed when memory or zlib refuse.
 TrialSize MeasureTrial(const SearchRows& rows, const TrialChoices& choices, int trial,
                        const TrialFile& file, const std::function<bool(uint64_t)>& canStillWin);
 

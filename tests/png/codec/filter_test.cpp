@@ -1,10 +1,10 @@
-// The Paeth predictor, the filters with their inverse, and the filter choice.
+// The Paeth predictor, the filters with their inverse, the filter choice,
+// and the row encoder that filters rows with whatever chooses the filter.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "png/codec/deflater.h"
 #include "png/codec/filters.h"
 #include "png/codec/row_encoder.h"
 #include "png/png_image.h"
@@ -89,32 +89,21 @@ struct ChoiceCase {
     uint8_t want;
 };
 
-// Keeps what it is fed: filter byte, then the filtered row.
-class KeepingDeflater : public Deflater {
-  public:
-    void Feed(const uint8_t* bytes, uint32_t count) override {
-        Fed.insert(Fed.end(), bytes, bytes + count);
-    }
-    void Finish() override {}
-    bool Started() const override { return true; }
-    Row Fed;
-};
-
 uint8_t ChooseFor(const ChoiceCase& c, Row& previousAfterwards) {
-    KeepingDeflater deflater;
-    RowEncoder encoder(c.filters, 1, deflater);
+    FilterSetChooser chooser(c.filters);
+    const size_t rowBytes = c.raw.size() + 1;
+    KeptRows kept(2 * rowBytes);
+    RowEncoder encoder(chooser, 1, kept);
     EXPECT_TRUE(encoder.Reserve(uint32_t(c.raw.size())));
     encoder.StartPass(uint32_t(c.raw.size()));
     std::copy(c.raw.begin(), c.raw.end(), encoder.RawRow());
     const uint8_t chosen = encoder.EncodeRow();
-    EXPECT_EQ(deflater.Fed.size(), c.raw.size() + 1);
-    EXPECT_EQ(deflater.Fed[0], chosen);
+    EXPECT_EQ(kept.Bytes[0], chosen);
     // A second row equal to the first filters with Up to zeros: the first
     // became the previous row.
     std::copy(c.raw.begin(), c.raw.end(), encoder.RawRow());
-    deflater.Fed.clear();
     if (encoder.EncodeRow() == FilterUp)
-        previousAfterwards.assign(deflater.Fed.begin() + 1, deflater.Fed.end());
+        previousAfterwards.assign(kept.Bytes.begin() + long(rowBytes) + 1, kept.Bytes.end());
     return chosen;
 }
 
@@ -141,6 +130,53 @@ TEST(ChooseFilterTest, ScoresAndTieRules) {
     Row upAfterwards;
     ChooseFor({"Up alone", kFilterUp, {1, 2, 3, 4}, 2}, upAfterwards);
     EXPECT_EQ(upAfterwards, (Row{0, 0, 0, 0})) << "the raw row becomes the previous row";
+}
+
+// Takes each filter type in turn, as a strategy with a state of its own.
+class TakingTurns : public FilterChooser {
+  public:
+    FilterSet Candidates() const override { return 0x1F; }
+    uint8_t Choose(RowCandidates& /*row*/) override { return uint8_t(next_++ % 5); }
+
+  private:
+    int next_ = 0;
+};
+
+// Rows in the encoder's own buffer or in the caller's, over two passes: each
+// is filtered against the row handed in before it, zeros at a pass's start.
+TEST(RowEncoderTest, FiltersEachRowAgainstThePreviousOneOfItsPass) {
+    std::mt19937 random(3);
+    const uint32_t distance = 2;
+    std::vector<Row> rows(7, Row(6));
+    for (Row& row : rows) {
+        for (auto& v : row) v = uint8_t(random());
+    }
+    const uint32_t passStarts[] = {0, 4};
+    Row want;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const bool first = i == passStarts[0] || i == passStarts[1];
+        const Row previous = first ? Row(6, 0) : rows[i - 1];
+        Row filtered(6);
+        FilterBytes(uint8_t(i % 5), rows[i].data(), previous.data(), filtered.data(), 6, distance);
+        want.push_back(uint8_t(i % 5));
+        want.insert(want.end(), filtered.begin(), filtered.end());
+    }
+    for (const bool callersRows : {false, true}) {
+        TakingTurns chooser;
+        KeptRows kept(want.size());
+        RowEncoder encoder(chooser, distance, kept);
+        ASSERT_TRUE(encoder.Reserve(6));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i == passStarts[0] || i == passStarts[1]) encoder.StartPass(6);
+            if (callersRows) {
+                EXPECT_EQ(encoder.EncodeRow(rows[i].data()), i % 5);
+            } else {
+                std::copy(rows[i].begin(), rows[i].end(), encoder.RawRow());
+                EXPECT_EQ(encoder.EncodeRow(), i % 5);
+            }
+        }
+        EXPECT_EQ(kept.Bytes, want) << (callersRows ? "the caller's rows" : "the encoder's rows");
+    }
 }
 
 TEST(ChooseFilterTest, PickFilterAgreesWithScores) {

@@ -12,6 +12,9 @@
 
 #include "../png_file_builder.h"
 #include "platform/memory_stream.h"
+#include "png/codec/deflater.h"
+#include "png/codec/idat_writer.h"
+#include "png/codec/row_encoder.h"
 
 namespace tavlo {
 namespace {
@@ -120,6 +123,46 @@ TEST(FilterPictureTest, EveryStrategyReadsBackAsThePicture) {
                         ASSERT_LE(type, 4);
                 }
             }
+        }
+    }
+}
+
+// Rows kept in a file's picture may carry bits after the last pixel; the
+// image data never does.
+TEST(FilterPictureTest, BitsAfterTheLastPixelComeOutZero) {
+    RawPicture picture;
+    picture.Format = {3, 2, 1, 0, 0, {}, {}};
+    picture.Rows = {0b10111111, 0b01011111};
+    for (uint8_t interlace : {0, 1}) {
+        const Bytes data = FilterPicture(picture, interlace, FilterStrategy::None);
+        ASSERT_FALSE(data.empty());
+        // Every stored row is one byte after its filter type.
+        for (size_t at = 1; at < data.size(); at += 2)
+            EXPECT_EQ(data[at] & 0b00011111, 0) << "interlace " << int(interlace);
+    }
+}
+
+// Handed to a deflater row by row, the rows compress as the kept ones do.
+TEST(FilterPictureTest, RowsGoToADeflaterAsTheyAreFiltered) {
+    const RawPicture picture = PhotoPicture(40, 30);
+    const auto compressedSize = [](const auto& feed) {
+        IdatWriter counter(nullptr, 65535);
+        ZlibDeflater deflater(counter, 6);
+        feed(deflater);
+        deflater.Finish();
+        return counter.Size();
+    };
+    for (FilterStrategy strategy : kAll) {
+        for (uint8_t interlace : {0, 1}) {
+            SCOPED_TRACE(Describe(picture.Format, interlace, strategy));
+            const Bytes kept = FilterPicture(picture, interlace, strategy);
+            const uint64_t want = compressedSize(
+                [&](Deflater& deflater) { deflater.Feed(kept.data(), uint32_t(kept.size())); });
+            const uint64_t have = compressedSize([&](Deflater& deflater) {
+                DeflatedRows rows(deflater);
+                EXPECT_TRUE(FilterPicture(picture, interlace, strategy, rows));
+            });
+            EXPECT_EQ(have, want);
         }
     }
 }
