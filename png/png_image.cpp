@@ -143,6 +143,16 @@ bool PngImage::LoadFromStream(Stream& stream) {
     return false;
 }
 
+bool PngImage::LoadFromStrictRead(Stream& stream, StrictRows& rows) {
+    strictRows_ = &rows;
+    // However the load ends, the next one inflates its own image data.
+    struct Forget {
+        StrictRows*& Rows;
+        ~Forget() { Rows = nullptr; }
+    } forget{strictRows_};
+    return LoadFromStream(stream);
+}
+
 void PngImage::SaveToStream(Stream& stream) {
     stream.Write(PngSignature, 8);
     for (auto& chunk : Chunks) ChunkKinds[ChunkKindOf(chunk->Name)].Save(*chunk, stream);

@@ -20,6 +20,7 @@ class Canvas;
 class ChunkWalker;
 class IhdrChunk;
 class Stream;
+struct StrictRows;
 
 // A PNG picture: its chunks in file order, the result of the last load, the
 // gamma tables, the limits a load keeps to, and the settings the encoder uses
@@ -49,6 +50,12 @@ class PngImage {
     int TransparencyKind() const;
 
     bool LoadFromStream(Stream& stream);
+    // Loads the file as LoadFromStream does, except that the held picture
+    // takes its rows from a strict reader that has opened the same file,
+    // instead of inflating the image data a second time (see StrictRows).
+    bool LoadFromStrictRead(Stream& stream, StrictRows& rows);
+    // The rows of the strict read while LoadFromStrictRead runs, else null.
+    StrictRows* RowsOfStrictRead() const { return strictRows_; }
     void SaveToStream(Stream& stream);
     bool LoadFromFile(const std::string& path);
     // Replaces the file safely; false (and the old file untouched) on failure.
@@ -85,6 +92,8 @@ class PngImage {
 
   private:
     void PassOverChromaticities(ChunkWalker& walker, bool inPlace);
+
+    StrictRows* strictRows_ = nullptr;
 };
 
 }  // namespace tavlo

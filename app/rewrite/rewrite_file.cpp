@@ -128,13 +128,15 @@ RewriteResult DeliverPng(const RewriteJob& job, const OriginalPng& original,
 }
 
 RewriteResult RewriteStill(const RewriteJob& job, const OriginalPng& original) {
+    PlanRun run(original.File, job.Plan);
     EncodedFile made;
-    ShrinkReport report;
-    MemoryReadStream originalStream(original.File);
-    const PictureMatch match = MakeAndCompare(
-        [&](Stream& out) { report = RunPlan(original.File, job.Plan, out); },
-        [&](Stream& out) { return ComparePictureFiles(originalStream, out, ClearColourOf(job)); },
-        made);
+    PictureMatch match = PictureMatch::Differs;
+    if (run.Report().Error == NoError && !run.Report().OutOfMemory) {
+        match =
+            MakeAndCompare([&](Stream& out) { run.Make(out); },
+                           [&](Stream& out) { return run.Prove(out, ClearColourOf(job)); }, made);
+    }
+    const ShrinkReport& report = run.Report();
     if (report.Error != NoError) {
         RewriteResult result = RefusedByReader(report.Error);
         result.RefusedOnOpening = report.RefusedOnOpening;

@@ -1,5 +1,6 @@
 #include "png/codec/same_picture.h"
 
+#include <cstring>
 #include <memory>
 
 #include "platform/stream.h"
@@ -165,6 +166,36 @@ class Comparison {
 
 PictureMatch ComparePictureFiles(Stream& first, Stream& second, ClearColour clear) {
     return Comparison(first, second, clear).Run();
+}
+
+PictureMatch ComparePictureWithFile(PictureRows& first, Stream& second, ClearColour clear) {
+    if (!second.SetPosition(0)) return PictureMatch::SecondDamaged;
+    RawRowReader reader(second);
+    if (reader.Open() != NoError) return PictureMatch::SecondDamaged;
+    const RawFormat& a = first.Format();
+    const RawFormat& b = reader.Format();
+    if (a.Width != b.Width || a.Height != b.Height) return PictureMatch::Differs;
+    // Equal pixels are equal whichever side is asked first: the file's pass
+    // leads, and the picture at hand is read at the pass's columns.
+    while (const uint8_t* rowB = reader.NextRow()) {
+        if (!SameRow(b, rowB, reader.Pass(), reader.RowWidth(), a, first.Row(reader.PictureRow()),
+                     kWholePicture, clear)) {
+            return PictureMatch::Differs;
+        }
+    }
+    if (reader.Finish() != NoError) return PictureMatch::SecondDamaged;
+    return PictureMatch::Same;
+}
+
+bool SamePassRows(const RawFormat& a, const uint8_t* rowA, const RawFormat& b, const uint8_t* rowB,
+                  const Adam7Pass& pass, uint32_t width) {
+    // Rows stored alike are alike when their bytes are; padding bits alone
+    // may differ, which the pixels then settle.
+    const bool storedAlike = a.ColourType == b.ColourType && a.BitDepth == b.BitDepth &&
+                             a.Palette == b.Palette && a.Transparency == b.Transparency;
+    if (storedAlike && std::memcmp(rowA, rowB, size_t(a.Pixels().RowBytes(width))) == 0)
+        return true;
+    return SameRow(a, rowA, pass, width, b, rowB, pass, ClearColour::Kept);
 }
 
 bool SamePictures(const RawPicture& first, const RawPicture& second) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
+
 namespace tavlo {
 
 class Stream;
+struct Adam7Pass;
+struct RawFormat;
 struct RawPicture;
 
 enum class PictureMatch {
@@ -29,6 +33,26 @@ enum class ClearColour {
 // picture is ever held whole. Both streams must be able to go back to 0.
 PictureMatch ComparePictureFiles(Stream& first, Stream& second,
                                  ClearColour clear = ClearColour::Kept);
+
+// A picture at hand whose rows, not interlaced, come in any order: a
+// comparison against it reads only the other file.
+class PictureRows {
+  public:
+    virtual ~PictureRows() = default;
+    virtual const RawFormat& Format() const = 0;
+    // Picture row y in Format(), valid until the next call.
+    virtual const uint8_t* Row(uint32_t y) = 0;
+};
+
+// ComparePictureFiles with the first picture at hand: the file is read once,
+// row by row, interlaced or not. The stream must be able to go back to 0.
+PictureMatch ComparePictureWithFile(PictureRows& first, Stream& second,
+                                    ClearColour clear = ClearColour::Kept);
+
+// Whether two rows of one pass, each stored in its own format, show the same
+// pixels; width is the pass's width in pixels.
+bool SamePassRows(const RawFormat& a, const uint8_t* rowA, const RawFormat& b, const uint8_t* rowB,
+                  const Adam7Pass& pass, uint32_t width);
 
 // The same comparison for two whole pictures in memory: true when they have
 // one size and every pixel the same colour and alpha.

@@ -1,7 +1,6 @@
 #include "png/held/held_decoder.h"
 
 #include "png/codec/row_decoder.h"
-#include "png/held/held_picture.h"
 #include "png/held/placement.h"
 #include "png/idat_chunk.h"
 #include "png/ihdr_chunk.h"
@@ -22,21 +21,12 @@ void FillGreyPalette(IhdrChunk& header, const uint8_t gammaTable[256]) {
 
 bool DecodeHeldPicture(IdatChunk& chunk, uint8_t interlaceMethod, FilteredRowSource& source) {
     const IhdrChunk& header = *chunk.Owner->Header();
-    const PlaceRowProc placeRow = SelectPlaceRow(header.ColourType, header.BitDepth);
-    const PlacePassRowProc placePassRow = SelectPlacePassRow(header.ColourType, header.BitDepth);
     RowDecoder rows(chunk.Width, chunk.Height,
                     PixelFormat{header.ColourType, header.BitDepth, interlaceMethod});
     if (!rows.Reserve()) return false;
     while (rows.Next(source)) {
-        const uint32_t y = rows.PictureRow();
-        uint8_t* pixelRow = HeldPixelRow(header, y);
-        uint8_t* alphaRow = HeldAlphaRow(header, y);
-        chunk.RowLength = rows.RowBytes();
-        if (interlaceMethod == 1) {
-            placePassRow(chunk, rows.Pass(), rows.Row(), pixelRow, alphaRow);
-        } else {
-            placeRow(chunk, rows.Row(), pixelRow, alphaRow);
-        }
+        PlaceHeldRow(chunk, interlaceMethod, rows.Pass(), rows.PictureRow(), rows.Row(),
+                     rows.RowBytes());
     }
     return true;
 }

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "png/codec/row_walk.h"
+#include "png/held/held_picture.h"
 #include "png/idat_chunk.h"
+#include "png/ihdr_chunk.h"
 #include "png/png_image.h"
 
 namespace tavlo {
@@ -134,6 +136,20 @@ PlaceRowProc SelectPlaceRow(uint8_t colourType, uint8_t bitDepth) {
 PlacePassRowProc SelectPlacePassRow(uint8_t colourType, uint8_t bitDepth) {
     const Placement* p = FindPlacement(colourType, bitDepth);
     return p ? p->PassRow : nullptr;
+}
+
+void PlaceHeldRow(IdatChunk& chunk, uint8_t interlaceMethod, int pass, uint32_t y,
+                  const uint8_t* row, uint32_t rowBytes) {
+    const IhdrChunk& header = *chunk.Owner->Header();
+    uint8_t* pixelRow = HeldPixelRow(header, y);
+    uint8_t* alphaRow = HeldAlphaRow(header, y);
+    chunk.RowLength = rowBytes;
+    if (interlaceMethod == 1) {
+        SelectPlacePassRow(header.ColourType, header.BitDepth)(chunk, pass, row, pixelRow,
+                                                               alphaRow);
+    } else {
+        SelectPlaceRow(header.ColourType, header.BitDepth)(chunk, row, pixelRow, alphaRow);
+    }
 }
 
 }  // namespace tavlo

@@ -23,4 +23,11 @@ using PlacePassRowProc = void (*)(const IdatChunk& chunk, int pass, const uint8_
 PlaceRowProc SelectPlaceRow(uint8_t colourType, uint8_t bitDepth);
 PlacePassRowProc SelectPlacePassRow(uint8_t colourType, uint8_t bitDepth);
 
+// Places one unfiltered row of rowBytes bytes, of the whole picture or of
+// Adam7 pass `pass`, into picture row y of the held picture of the chunk's
+// image, whose header must hold a picture (see HoldsPicture). Expects Width of
+// IdatChunk set for the whole picture.
+void PlaceHeldRow(IdatChunk& chunk, uint8_t interlaceMethod, int pass, uint32_t y,
+                  const uint8_t* row, uint32_t rowBytes);
+
 }  // namespace tavlo

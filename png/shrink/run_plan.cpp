@@ -3,7 +3,7 @@
 #include <new>
 
 #include "platform/memory_stream.h"
-#include "png/codec/raw_rows.h"
+#include "png/held/strict_rows.h"
 #include "png/ihdr_chunk.h"
 #include "png/png_image.h"
 #include "png/shrink/shrink_png.h"
@@ -19,26 +19,6 @@ HeldLoss LossOfHolding(const PngImage& image) {
     return HeldLoss::Unknown;
 }
 
-// The window forgives damage; a file rewritten without asking must be whole.
-ShrinkReport RunAutomaticModePlan(const std::vector<uint8_t>& file, Stream& out) {
-    ShrinkReport report;
-    PngImage image;
-    MemoryReadStream lenient(file);
-    image.LoadFromStream(lenient);
-    if (image.ErrorCode != NoError) {
-        report.Error = PngErrorCode(image.ErrorCode);
-        report.RefusedOnOpening = true;
-        return report;
-    }
-    MemoryReadStream strict(file);
-    report.Error = CheckIntact(strict);
-    if (report.Error != NoError) return report;
-    report.Loss = LossOfHolding(image);
-    ApplyAutomaticModePlan(image);
-    image.SaveToStream(out);
-    return report;
-}
-
 ShrinkReport RunSmallestFilesPlan(const std::vector<uint8_t>& file, const ShrinkOptions& options,
                                   Stream& out) {
     const ShrunkFile shrunk = ShrinkPngFile(file, options);
@@ -52,15 +32,78 @@ ShrinkReport RunSmallestFilesPlan(const std::vector<uint8_t>& file, const Shrink
 
 }  // namespace
 
-ShrinkReport RunPlan(const std::vector<uint8_t>& file, const Plan& plan, Stream& out) {
+PlanRun::PlanRun(const std::vector<uint8_t>& file, const Plan& plan) : file_(file), plan_(plan) {
+    if (plan.Kind != PlanKind::AutomaticMode) return;
     try {
-        if (plan.Kind == PlanKind::AutomaticMode) return RunAutomaticModePlan(file, out);
-        return RunSmallestFilesPlan(file, plan.Options, out);
+        ReadForAutomaticMode();
     } catch (const std::bad_alloc&) {
-        ShrinkReport report;
-        report.OutOfMemory = true;
-        return report;
+        report_.OutOfMemory = true;
     }
+}
+
+PlanRun::~PlanRun() = default;
+
+// The window forgives damage; a file rewritten without asking must be whole.
+// The strict reader inflates the image data, and the window's forgiving load
+// places its rows into the held picture as it reads everything else.
+void PlanRun::ReadForAutomaticMode() {
+    MemoryReadStream strict(file_);
+    RawRowReader reader(strict);
+    StrictRows rows(reader);
+    image_ = std::make_unique<PngImage>();
+    if (reader.Open() == NoError) {
+        MemoryReadStream lenient(file_);
+        image_->LoadFromStrictRead(lenient, rows);
+    }
+    if (reader.Error() != NoError || image_->ErrorCode != NoError || reader.Finish() != NoError) {
+        image_.reset();
+        TellRefusal();
+        return;
+    }
+    report_.Loss = LossOfHolding(*image_);
+    exact_ = rows.Exact;
+    heldRows_ = std::make_unique<HeldPictureRows>(*image_, reader.Format());
+}
+
+// A file the one reading refused is read again by each reader alone, the
+// window's first, so that the refusal is told as it always was.
+void PlanRun::TellRefusal() {
+    PngImage image;
+    MemoryReadStream lenient(file_);
+    image.LoadFromStream(lenient);
+    if (image.ErrorCode != NoError) {
+        report_.Error = PngErrorCode(image.ErrorCode);
+        report_.RefusedOnOpening = true;
+        return;
+    }
+    MemoryReadStream strict(file_);
+    report_.Error = CheckIntact(strict);
+    // Each reader alone took the file, both at once did not: only the memory
+    // they held together can have been short.
+    if (report_.Error == NoError) report_.OutOfMemory = true;
+}
+
+void PlanRun::Make(Stream& out) {
+    try {
+        if (plan_.Kind != PlanKind::AutomaticMode) {
+            report_ = RunSmallestFilesPlan(file_, plan_.Options, out);
+            return;
+        }
+        ApplyAutomaticModePlan(*image_);
+        image_->SaveToStream(out);
+    } catch (const std::bad_alloc&) {
+        report_.OutOfMemory = true;
+    }
+}
+
+PictureMatch PlanRun::Prove(Stream& made, ClearColour clear) {
+    if (!heldRows_) {
+        MemoryReadStream original(file_);
+        return ComparePictureFiles(original, made, clear);
+    }
+    const PictureMatch match = ComparePictureWithFile(*heldRows_, made, clear);
+    // A file that shows the held picture differs where the held picture does.
+    return match == PictureMatch::Same && !exact_ ? PictureMatch::Differs : match;
 }
 
 }  // namespace tavlo

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "png/codec/png_error.h"
+#include "png/codec/raw_rows.h"
+#include "png/codec/same_picture.h"
 #include "png/shrink/plan.h"
 
 namespace tavlo {
 
+class HeldPictureRows;
+class PngImage;
 class Stream;
 
 // What holding a picture the way the window does would lose of it.
@@ -28,10 +33,44 @@ struct ShrinkReport {
     HeldLoss Loss = HeldLoss::Unknown;
 };
 
-// The optimiser: reads the PNG file and writes into out the smallest file
-// the plan finds, which may still be larger than the original, and whose
-// picture the caller proves by reading it back. What out got is no file when
-// the report tells of a failure. Never throws for a lack of memory.
-ShrinkReport RunPlan(const std::vector<uint8_t>& file, const Plan& plan, Stream& out);
+// The optimiser's run of a plan on one PNG file, in two steps meant to run
+// at once on two threads: Make writes the new file while Prove reads it back
+// as it comes and compares its picture with the original's at full
+// precision. None of them throws for a lack of memory.
+class PlanRun {
+  public:
+    // The automatic mode's plan reads the file here, once and strictly: the
+    // held picture it works on and the picture its proof compares with both
+    // come of that one reading. The file must outlive the run.
+    PlanRun(const std::vector<uint8_t>& file, const Plan& plan);
+    ~PlanRun();
+    PlanRun(const PlanRun&) = delete;
+    PlanRun& operator=(const PlanRun&) = delete;
+
+    // A failure to read the file, known before Make or, for the
+    // smallest-files plans, after it.
+    const ShrinkReport& Report() const { return report_; }
+    // Writes into out the smallest file the plan finds, which may still be
+    // larger than the original; what out got is no file when the report
+    // then tells of a failure.
+    void Make(Stream& out);
+    // Reads the made file from its start and compares its picture with the
+    // original's.
+    PictureMatch Prove(Stream& made, ClearColour clear);
+
+  private:
+    void ReadForAutomaticMode();
+    void TellRefusal();
+
+    const std::vector<uint8_t>& file_;
+    const Plan& plan_;
+    ShrinkReport report_;
+    // The automatic mode's held picture, and its rows as they are written.
+    std::unique_ptr<PngImage> image_;
+    std::unique_ptr<HeldPictureRows> heldRows_;
+    // The held picture shows the file's picture: a file made from it that
+    // shows the held picture shows the original.
+    bool exact_ = false;
+};
 
 }  // namespace tavlo

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "../corpus_files.h"
 #include "../png_file_builder.h"
 #include "platform/memory_stream.h"
+#include "png/codec/raw_picture.h"
 #include "png/codec/same_picture.h"
 
 namespace tavlo {
@@ -31,9 +33,29 @@ PngErrorCode Check(const Bytes& file) {
     return CheckIntact(stream);
 }
 
-PictureMatch Compare(const Bytes& a, const Bytes& b) {
+// A whole picture held in memory, compared with files without reading it again.
+class PictureAtHand : public PictureRows {
+  public:
+    explicit PictureAtHand(RawPicture picture) : picture_(std::move(picture)) {}
+    const RawFormat& Format() const override { return picture_.Format; }
+    const uint8_t* Row(uint32_t y) override { return picture_.Row(y); }
+
+  private:
+    RawPicture picture_;
+};
+
+// Compares two files; where the first reads whole, the comparison with it
+// at hand must come to the same answer.
+PictureMatch Compare(const Bytes& a, const Bytes& b, ClearColour clear = ClearColour::Kept) {
     MemoryReadStream first(a), second(b);
-    return ComparePictureFiles(first, second);
+    const PictureMatch match = ComparePictureFiles(first, second, clear);
+    MemoryReadStream whole(a), again(b);
+    PngErrorCode error = NoError;
+    if (std::optional<RawPicture> picture = ReadRawPicture(whole, error)) {
+        PictureAtHand atHand(std::move(*picture));
+        EXPECT_EQ(ComparePictureWithFile(atHand, again, clear), match);
+    }
+    return match;
 }
 
 // Every sample of the picture at the file's depth, in picture order.
@@ -267,9 +289,8 @@ TEST(ComparePictureFiles, FreeClearColourLetsOnlyTheColourUnderAlphaZeroGo) {
         for (const bool swapped : {false, true}) {
             const Bytes& first = swapped ? c.b : c.a;
             const Bytes& second = swapped ? c.a : c.b;
-            MemoryReadStream a(first), b(second), a2(first), b2(second);
-            EXPECT_EQ(ComparePictureFiles(a, b), c.kept) << c.name << (swapped ? ", swapped" : "");
-            EXPECT_EQ(ComparePictureFiles(a2, b2, ClearColour::Free), c.free)
+            EXPECT_EQ(Compare(first, second), c.kept) << c.name << (swapped ? ", swapped" : "");
+            EXPECT_EQ(Compare(first, second, ClearColour::Free), c.free)
                 << c.name << (swapped ? ", swapped" : "");
         }
     }
