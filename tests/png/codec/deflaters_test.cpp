@@ -191,5 +191,27 @@ TEST(DeflaterTest, LibdeflateStopsAtItsBudget) {
     }
 }
 
+// A whole buffer fed at once, where it is, makes the stream of Feed and
+// Finish, also after bytes fed before it and for a budget it runs over.
+TEST(DeflaterTest, FeedingTheWholeBufferWritesWhatFeedingWrites) {
+    const Bytes input = Sample(70000);
+    for (const DeflaterCase& c : AllDeflaters()) {
+        SCOPED_TRACE(c.name);
+        KeepingSink whole;
+        c.make(whole)->FeedWhole(input.data(), input.size());
+        EXPECT_EQ(whole.Kept, Compressed(c.make, input));
+        KeepingSink split;
+        const std::unique_ptr<Deflater> deflater = c.make(split);
+        deflater->Feed(input.data(), 1000);
+        deflater->FeedWhole(input.data() + 1000, input.size() - 1000);
+        EXPECT_EQ(split.Kept, whole.Kept);
+    }
+    KeepingSink over;
+    LibdeflateDeflater budgeted(over, 6, 100);
+    budgeted.FeedWhole(input.data(), input.size());
+    EXPECT_TRUE(budgeted.OverBudget());
+    EXPECT_TRUE(over.Kept.empty());
+}
+
 }  // namespace
 }  // namespace tavlo
