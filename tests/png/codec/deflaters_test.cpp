@@ -199,12 +199,15 @@ TEST(DeflaterTest, FeedingTheWholeBufferWritesWhatFeedingWrites) {
         SCOPED_TRACE(c.name);
         KeepingSink whole;
         c.make(whole)->FeedWhole(input.data(), input.size());
-        EXPECT_EQ(whole.Kept, Compressed(c.make, input));
-        KeepingSink split;
-        const std::unique_ptr<Deflater> deflater = c.make(split);
-        deflater->Feed(input.data(), 1000);
-        deflater->FeedWhole(input.data() + 1000, input.size() - 1000);
-        EXPECT_EQ(split.Kept, whole.Kept);
+        EXPECT_EQ(whole.Kept, Compressed(c.make, input, false));
+        KeepingSink fed, fedWhole;
+        const std::unique_ptr<Deflater> first = c.make(fed), second = c.make(fedWhole);
+        first->Feed(input.data(), 1000);
+        first->Feed(input.data() + 1000, uint32_t(input.size() - 1000));
+        first->Finish();
+        second->Feed(input.data(), 1000);
+        second->FeedWhole(input.data() + 1000, input.size() - 1000);
+        EXPECT_EQ(fedWhole.Kept, fed.Kept);
     }
     KeepingSink over;
     LibdeflateDeflater budgeted(over, 6, 100);
