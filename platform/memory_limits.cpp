@@ -48,6 +48,25 @@ uint64_t PhysicalMemory() {
     return uint64_t(pages) * uint64_t(pageSize);
 }
 
+// MemAvailable of /proc/meminfo; the physical memory when it cannot be read.
+uint64_t AvailableMemory() {
+    std::ifstream in("/proc/meminfo");
+    std::string name;
+    uint64_t kib = 0;
+    while (in >> name >> kib) {
+        if (name == "MemAvailable:") return kib * 1024;
+        in.ignore(256, '\n');
+    }
+    return PhysicalMemory();
+}
+
+std::string OwnCgroups() {
+    std::ifstream in("/proc/self/cgroup");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 }  // namespace
 
 std::optional<uint64_t> CgroupMemoryLimit(const std::string& procSelfCgroup,
@@ -63,14 +82,18 @@ std::optional<uint64_t> CgroupMemoryLimit(const std::string& procSelfCgroup,
 uint64_t MaxPictureBytes() {
     static const uint64_t limit = [] {
         constexpr uint64_t kFourGiB = uint64_t(4) << 30;
-        std::ifstream in("/proc/self/cgroup");
-        std::stringstream text;
-        text << in.rdbuf();
-        const uint64_t usable = std::min(
-            PhysicalMemory(), CgroupMemoryLimit(text.str(), "/sys/fs/cgroup").value_or(UINT64_MAX));
+        const uint64_t usable =
+            std::min(PhysicalMemory(),
+                     CgroupMemoryLimit(OwnCgroups(), "/sys/fs/cgroup").value_or(UINT64_MAX));
         return std::min(kFourGiB, usable / 2);
     }();
     return limit;
+}
+
+uint64_t MemoryForWork() {
+    if (const std::optional<uint64_t> limit = CgroupMemoryLimit(OwnCgroups(), "/sys/fs/cgroup"))
+        return *limit;
+    return AvailableMemory();
 }
 
 }  // namespace tavlo

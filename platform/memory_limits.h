@@ -13,6 +13,10 @@ namespace tavlo {
 // refuse it instead of trying.
 uint64_t MaxPictureBytes();
 
+// The memory that work may take now: the control group's limit where one
+// is set, otherwise the memory the system says is available.
+uint64_t MemoryForWork();
+
 // The memory limit of the control group that a /proc/self/cgroup text names,
 // read below cgroupRoot (normally /sys/fs/cgroup), for both cgroup versions;
 // none when no limit is set or none can be read.

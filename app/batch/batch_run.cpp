@@ -4,6 +4,8 @@
 #include <mutex>
 #include <optional>
 
+#include "app/batch/memory_admission.h"
+#include "platform/memory_limits.h"
 #include "platform/parallel.h"
 
 namespace tavlo {
@@ -45,8 +47,21 @@ void RunBatch(const std::vector<InputFile>& files, const FileSettings& settings,
     BatchQueue queue(files, sink);
     FileSettings fileSettings = settings;
     fileSettings.Shrink.Threads = ThreadsPerFile(jobs, files.size());
+    // Files start in their order while their expected peaks fit in memory
+    // together: two huge pictures at once would take more than one does.
+    MemoryAdmission admission(MemoryForWork());
     ForEachInParallel(files.size(), jobs, [&](size_t index) {
-        queue.Complete(index, OptimizeFile(files[index], fileSettings));
+        const uint64_t need = EstimatedPeakOfFile(files[index].Path, settings.Shrink.Effort);
+        admission.Enter(index, need);
+        std::optional<FileOutcome> outcome;
+        try {
+            outcome = OptimizeFile(files[index], fileSettings);
+        } catch (...) {
+            admission.Leave(need);
+            throw;
+        }
+        admission.Leave(need);
+        queue.Complete(index, std::move(*outcome));
     });
 }
 

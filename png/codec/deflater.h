@@ -25,6 +25,13 @@ class Deflater {
     virtual void Feed(const uint8_t* bytes, uint32_t count) = 0;
     // Ends the compressed stream; the sink has every byte afterwards.
     virtual void Finish() = 0;
+    // Feeds every byte there is and finishes. A deflater that compresses a
+    // whole buffer at once takes them where they are, with no copy: a
+    // huge picture's filtered rows would be held twice otherwise.
+    virtual void FeedWhole(const uint8_t* bytes, size_t count) {
+        Feed(bytes, uint32_t(count));
+        Finish();
+    }
     // False when memory or the library refused, at the start or while being
     // fed: then the sink has not been given a whole stream.
     virtual bool Started() const = 0;

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace tavlo {
@@ -41,26 +42,37 @@ void LibdeflateDeflater::Feed(const uint8_t* bytes, uint32_t count) {
 
 void LibdeflateDeflater::Finish() {
     if (!Started()) return;
+    Compress(input_.data(), input_.size());
+}
+
+void LibdeflateDeflater::FeedWhole(const uint8_t* bytes, size_t count) {
+    if (!input_.empty()) {
+        Deflater::FeedWhole(bytes, count);
+        return;
+    }
+    if (Started()) Compress(bytes, count);
+}
+
+void LibdeflateDeflater::Compress(const uint8_t* bytes, size_t count) {
     // Within the bound libdeflate always succeeds; below it, it may refuse
     // output that would only just fit, so it gets a little more than the
     // budget and the size is held to the budget afterwards.
-    const size_t bound = libdeflate_zlib_compress_bound(compressor_, input_.size());
+    const size_t bound = libdeflate_zlib_compress_bound(compressor_, count);
     const uint64_t room =
         budget_ >= bound ? bound : std::min<uint64_t>(bound, budget_ + kRoomToWriteAhead);
-    std::vector<uint8_t> output;
-    try {
-        output.resize(size_t(room));
-    } catch (const std::bad_alloc&) {
+    // Not cleared: only the pages libdeflate writes take memory, which for a
+    // picture that compresses well is a small part of the bound.
+    std::unique_ptr<uint8_t[]> output(new (std::nothrow) uint8_t[size_t(room)]);
+    if (!output) {
         Stop();
         return;
     }
-    const size_t size = libdeflate_zlib_compress(compressor_, input_.data(), input_.size(),
-                                                 output.data(), output.size());
+    const size_t size = libdeflate_zlib_compress(compressor_, bytes, count, output.get(), room);
     if (size == 0 || size > budget_) {
         overBudget_ = true;
         return;
     }
-    sink_.Take(output.data(), size);
+    sink_.Take(output.get(), size);
 }
 
 }  // namespace tavlo

@@ -28,11 +28,14 @@ class LibdeflateDeflater : public Deflater {
     bool Started() const override { return compressor_ != nullptr; }
     void Feed(const uint8_t* bytes, uint32_t count) override;
     void Finish() override;
+    // Compresses the bytes where they are, when nothing was fed before.
+    void FeedWhole(const uint8_t* bytes, size_t count) override;
     bool OverBudget() const { return overBudget_; }
 
   private:
     // Gives up on memory: frees the compressor and what was fed.
     void Stop();
+    void Compress(const uint8_t* bytes, size_t count);
 
     CompressedSink& sink_;
     uint64_t budget_;

@@ -1,5 +1,7 @@
 #include "png/shrink/pixels.h"
 
+#include <algorithm>
+
 #include "png/codec/row_decoder.h"
 #include "png/codec/samples.h"
 
@@ -70,45 +72,6 @@ Rgba<T> PixelAt(const RawFormat& f, const uint8_t* row, uint32_t x) {
     }
 }
 
-template <typename T>
-Pixels<T> DirectPixels(const RawPicture& picture) {
-    const RawFormat& f = picture.Format;
-    Pixels<T> pixels{f.Width, f.Height, {}};
-    pixels.At.resize(uint64_t(f.Width) * f.Height);
-    const std::optional<Rgba<T>> key = KeyOf<T>(f);
-    Rgba<T>* out = pixels.At.data();
-    for (uint32_t y = 0; y < f.Height; ++y) {
-        const uint8_t* row = picture.Row(y);
-        for (uint32_t x = 0; x < f.Width; ++x, ++out) {
-            *out = PixelAt<T>(f, row, x);
-            if (key && *out == *key) out->A = 0;
-        }
-    }
-    return pixels;
-}
-
-std::optional<Pixels<uint8_t>> PalettePixels(const RawPicture& picture) {
-    const RawFormat& f = picture.Format;
-    const size_t entries = f.Palette.size() / 3;
-    std::vector<Rgba<uint8_t>> colours(entries);
-    for (size_t i = 0; i < entries; ++i) {
-        const uint8_t alpha = i < f.Transparency.size() ? f.Transparency[i] : 255;
-        colours[i] = {f.Palette[3 * i], f.Palette[3 * i + 1], f.Palette[3 * i + 2], alpha};
-    }
-    Pixels<uint8_t> pixels{f.Width, f.Height, {}};
-    pixels.At.resize(uint64_t(f.Width) * f.Height);
-    Rgba<uint8_t>* out = pixels.At.data();
-    for (uint32_t y = 0; y < f.Height; ++y) {
-        const uint8_t* row = picture.Row(y);
-        for (uint32_t x = 0; x < f.Width; ++x) {
-            const uint32_t index = SampleAt(row, x, f.BitDepth);
-            if (index >= entries) return std::nullopt;
-            *out++ = colours[index];
-        }
-    }
-    return pixels;
-}
-
 }  // namespace
 
 std::optional<RawPicture> EightBitsIfExact(const RawPicture& picture) {
@@ -125,13 +88,49 @@ std::optional<RawPicture> EightBitsIfExact(const RawPicture& picture) {
     return eight;
 }
 
-std::optional<Pixels<uint8_t>> PixelsOf8(const RawPicture& picture) {
-    if (picture.Format.ColourType == kPalette) return PalettePixels(picture);
-    return DirectPixels<uint8_t>(picture);
+bool EveryPixelHasItsColour(const RawPicture& picture) {
+    const RawFormat& f = picture.Format;
+    if (f.ColourType != kPalette) return true;
+    const size_t entries = f.Palette.size() / 3;
+    for (uint32_t y = 0; y < f.Height; ++y) {
+        const uint8_t* row = picture.Row(y);
+        for (uint32_t x = 0; x < f.Width; ++x) {
+            if (SampleAt(row, x, f.BitDepth) >= entries) return false;
+        }
+    }
+    return true;
 }
 
-Pixels<uint16_t> PixelsOf16(const RawPicture& picture) {
-    return DirectPixels<uint16_t>(picture);
+template <typename T>
+PixelRows<T>::PixelRows(const RawPicture& picture)
+    : picture_(picture), key_(KeyOf<T>(picture.Format)), row_(picture.Format.Width) {
+    const RawFormat& f = picture.Format;
+    if (f.ColourType != kPalette) return;
+    palette_.assign(size_t(1) << f.BitDepth, Rgba<T>{0, 0, 0, T(~T(0))});
+    for (size_t i = 0; i < std::min(palette_.size(), f.Palette.size() / 3); ++i) {
+        const uint8_t alpha = i < f.Transparency.size() ? f.Transparency[i] : 255;
+        palette_[i] = {T(f.Palette[3 * i] * (T(~T(0)) / 255)),
+                       T(f.Palette[3 * i + 1] * (T(~T(0)) / 255)),
+                       T(f.Palette[3 * i + 2] * (T(~T(0)) / 255)), T(alpha * (T(~T(0)) / 255))};
+    }
 }
+
+template <typename T>
+const Rgba<T>* PixelRows<T>::Row(uint32_t y) {
+    const RawFormat& f = picture_.Format;
+    const uint8_t* row = picture_.Row(y);
+    for (uint32_t x = 0; x < f.Width; ++x) {
+        if (!palette_.empty()) {
+            row_[x] = palette_[SampleAt(row, x, f.BitDepth)];
+            continue;
+        }
+        row_[x] = PixelAt<T>(f, row, x);
+        if (key_ && row_[x] == *key_) row_[x].A = 0;
+    }
+    return row_.data();
+}
+
+template class PixelRows<uint8_t>;
+template class PixelRows<uint16_t>;
 
 }  // namespace tavlo

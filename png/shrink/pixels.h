@@ -18,11 +18,25 @@ struct Rgba {
     bool operator==(const Rgba&) const = default;
 };
 
+// The pixels of a picture, one row at a time, with palette and tRNS
+// applied: a huge picture as pixels of four samples would take four times
+// its own bytes, and every use walks it row by row anyway. The picture
+// stays the caller's.
 template <typename T>
-struct Pixels {
-    uint32_t Width = 0;
-    uint32_t Height = 0;
-    std::vector<Rgba<T>> At;  // row by row
+class PixelRows {
+  public:
+    explicit PixelRows(const RawPicture& picture);
+
+    uint32_t Width() const { return picture_.Format.Width; }
+    uint32_t Height() const { return picture_.Format.Height; }
+    // Row y's pixels, until the next call.
+    const Rgba<T>* Row(uint32_t y);
+
+  private:
+    const RawPicture& picture_;
+    std::optional<Rgba<T>> key_;
+    std::vector<Rgba<T>> palette_;  // every index the depth allows; past the palette, black
+    std::vector<Rgba<T>> row_;
 };
 
 // The picture at 8 bits per sample when its 16-bit samples (and its tRNS
@@ -30,11 +44,8 @@ struct Pixels {
 // what a 16-bit file of an 8-bit picture holds; nothing otherwise.
 std::optional<RawPicture> EightBitsIfExact(const RawPicture& picture);
 
-// Every pixel of a picture of 8 bits or fewer, with palette and tRNS applied;
-// nothing when a palette index points past the palette, which leaves the
-// pixel's colour to the reader.
-std::optional<Pixels<uint8_t>> PixelsOf8(const RawPicture& picture);
-// Every pixel of a 16-bit picture.
-Pixels<uint16_t> PixelsOf16(const RawPicture& picture);
+// Whether every pixel of the picture has a colour of its own: a palette
+// index past the palette leaves the pixel's colour to the reader.
+bool EveryPixelHasItsColour(const RawPicture& picture);
 
 }  // namespace tavlo

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <optional>
 
@@ -93,13 +94,20 @@ std::vector<RawPicture> SplitColumn(const RawPicture& column, const Pictures& pi
     return split;
 }
 
-// The pictures in every format that holds them all exactly, fewest bits
-// first, each as a column; nothing when they are too many pixels for one
-// column.
-std::vector<RawPicture> CommonFormats(const Pictures& pictures, const FormatFreedom& freedom) {
+// Every pixel of the pictures in one column, and every format that holds
+// them all exactly, fewest bits first; no formats when they are too many
+// pixels for one column.
+struct CommonFormats {
+    std::unique_ptr<RawPicture> Column;
+    std::vector<LosslessFormat> Formats;
+};
+
+CommonFormats CommonFormatsOf(const Pictures& pictures, const FormatFreedom& freedom) {
     std::optional<RawPicture> column = ColumnOf(pictures);
     if (!column) return {};
-    return LosslessFormats(*column, freedom);
+    CommonFormats common{std::make_unique<RawPicture>(std::move(*column)), {}};
+    common.Formats = LosslessFormats(*common.Column, freedom);
+    return common;
 }
 
 // A quick measure of pictures: each filtered with and without prediction,
@@ -134,14 +142,15 @@ uint64_t TrialSizeOf(const std::vector<RawPicture>& pictures, uint8_t interlaceM
 // effort takes the one of fewest bits per pixel; the others rank all
 // formats quickly, and measure the best few by the trials.
 std::vector<RawPicture> InBestFormat(const Pictures& pictures,
-                                     const std::vector<RawPicture>& columns,
+                                     const std::vector<LosslessFormat>& columns,
                                      uint8_t interlaceMethod, const ShrinkOptions& options,
                                      const EffortPlan& plan) {
     if (columns.size() <= 1 || options.Effort <= 1)
-        return SplitColumn(columns.front(), pictures, interlaceMethod);
+        return SplitColumn(*columns.front().Picture(), pictures, interlaceMethod);
     std::vector<uint64_t> quick(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)
-        quick[i] = QuickSize(SplitColumn(columns[i], pictures, interlaceMethod), interlaceMethod);
+        quick[i] = QuickSize(SplitColumn(*columns[i].Picture(), pictures, interlaceMethod),
+                             interlaceMethod);
     std::vector<size_t> order(columns.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -150,7 +159,8 @@ std::vector<RawPicture> InBestFormat(const Pictures& pictures,
     std::vector<RawPicture> best;
     uint64_t bestSize = UINT64_MAX;
     for (size_t i : order) {
-        std::vector<RawPicture> split = SplitColumn(columns[i], pictures, interlaceMethod);
+        std::vector<RawPicture> split =
+            SplitColumn(*columns[i].Picture(), pictures, interlaceMethod);
         const uint64_t size =
             order.size() == 1 ? 0 : TrialSizeOf(split, interlaceMethod, options, plan);
         if (best.empty() || size < bestSize) {
@@ -173,8 +183,9 @@ std::vector<uint8_t> SmallestStream(const RawPicture& picture, uint8_t interlace
     // the data is small.
     ShrinkOptions finalOptions = options;
     for (const Filtering& f : finalists) {
-        std::vector<uint8_t> compressed = FinalCompression(f.Data, finalOptions);
-        finalOptions.Zopfli &= IsSmallForZopfli(f.Data.size());
+        std::vector<uint8_t> compressed =
+            FinalCompression(FilterPicture(picture, interlaceMethod, f.Strategy), finalOptions);
+        finalOptions.Zopfli &= IsSmallForZopfli(f.DataBytes);
         if (!compressed.empty() && (smallest.empty() || compressed.size() < smallest.size()))
             smallest = std::move(compressed);
     }
@@ -228,14 +239,14 @@ std::vector<uint8_t> ShrinkAnimation(const Animation& animation,
     std::erase_if(metadata, IsAnimationChunk);
     const std::vector<KeptChunk> kept = KeptChunks(metadata, options.Strip);
     const EffortPlan plan = EffortPlanFor(options.Effort);
-    std::vector<RawPicture> columns = CommonFormats(pictures, FreedomWith(kept));
+    CommonFormats common = CommonFormatsOf(pictures, FreedomWith(kept));
     std::vector<RawPicture> inFormat;
-    if (columns.empty()) {
+    if (common.Formats.empty()) {
         for (const RawPicture* p : pictures) inFormat.push_back(*p);
     } else {
-        inFormat = InBestFormat(pictures, columns, interlaceMethod, options, plan);
+        inFormat = InBestFormat(pictures, common.Formats, interlaceMethod, options, plan);
     }
-    columns.clear();
+    common = {};
     std::vector<std::vector<uint8_t>> streams;
     for (const RawPicture& p : inFormat) {
         streams.push_back(SmallestStream(p, interlaceMethod, options, plan));

@@ -41,34 +41,44 @@ std::vector<uint8_t> AssembleFile(const RawFormat& format, uint8_t interlaceMeth
 // it saves in image data, so formats are ranked by their whole files.
 class Frames {
   public:
-    Frames(const std::vector<RawPicture>& formats, uint8_t interlaceMethod,
+    Frames(const std::vector<LosslessFormat>& formats, uint8_t interlaceMethod,
            const std::vector<KeptChunk>& chunks, const RawFormat& original)
         : first_(formats.data()) {
-        for (const RawPicture& format : formats) {
-            sizes_.push_back(AssembleFile(format.Format, interlaceMethod,
-                                          ChunksForFormat(chunks, original, format.Format), {})
+        for (const LosslessFormat& format : formats) {
+            sizes_.push_back(AssembleFile(format.Format(), interlaceMethod,
+                                          ChunksForFormat(chunks, original, format.Format()), {})
                                  .size());
         }
     }
     // The whole file's size for image data of trialSize bytes in their chunks.
-    uint64_t FileSize(const RawPicture& format, uint64_t trialSize) const {
+    uint64_t FileSize(const LosslessFormat& format, uint64_t trialSize) const {
         if (trialSize == UINT64_MAX) return UINT64_MAX;
         return sizes_[size_t(&format - first_)] + trialSize;
     }
 
   private:
-    const RawPicture* first_;
+    const LosslessFormat* first_;
     std::vector<uint64_t> sizes_;
 };
 
+uint64_t RowsBytes(const RawFormat& format) {
+    return RawPicture{format, {}}.RowBytes() * format.Height;
+}
+
 // The formats ranked by a quick trial of each with and without prediction.
-std::vector<const RawPicture*> QuickRanking(const std::vector<RawPicture>& formats,
-                                            const Frames& frames, uint8_t interlaceMethod,
-                                            unsigned threads) {
+// Each trial holds its format's rows and their filtered bytes: a large
+// picture's formats are ranked one at a time.
+std::vector<const LosslessFormat*> QuickRanking(const std::vector<LosslessFormat>& formats,
+                                                const Frames& frames, uint8_t interlaceMethod,
+                                                unsigned threads) {
+    uint64_t largest = 0;
+    for (const LosslessFormat& format : formats)
+        largest = std::max(largest, RowsBytes(format.Format()));
     std::vector<uint64_t> sizes(formats.size(), UINT64_MAX);
-    ForEachInParallel(formats.size(), threads, [&](size_t i) {
+    ForEachInParallel(formats.size(), TrialThreads(threads, 2 * largest), [&](size_t i) {
+        const HeldPicture picture = formats[i].Picture();
         for (FilterStrategy quick : {FilterStrategy::None, FilterStrategy::MinSum}) {
-            const uint64_t trial = TrialSize(FilterPicture(formats[i], interlaceMethod, quick), 1);
+            const uint64_t trial = TrialSize(FilterPicture(*picture, interlaceMethod, quick), 1);
             sizes[i] = std::min(sizes[i], frames.FileSize(formats[i], trial));
         }
     });
@@ -76,10 +86,16 @@ std::vector<const RawPicture*> QuickRanking(const std::vector<RawPicture>& forma
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return sizes[a] < sizes[b]; });
-    std::vector<const RawPicture*> ranking;
+    std::vector<const LosslessFormat*> ranking;
     for (size_t i : order) ranking.push_back(&formats[i]);
     return ranking;
 }
+
+// A filtering of one format that goes on to the final deflaters.
+struct Finalist {
+    const LosslessFormat* Format = nullptr;
+    Filtering Chosen;
+};
 
 // What the searches of several efforts share: the formats, their frames and
 // their quick ranking, made once. A small picture costs little: its quick
@@ -88,8 +104,8 @@ std::vector<const RawPicture*> QuickRanking(const std::vector<RawPicture>& forma
 // above it take every format, which a quick trial ranks poorly.
 class Search {
   public:
-    Search(const std::vector<RawPicture>& formats, const Frames& frames, uint8_t interlaceMethod,
-           unsigned threads, bool small)
+    Search(const std::vector<LosslessFormat>& formats, const Frames& frames,
+           uint8_t interlaceMethod, unsigned threads, bool small)
         : formats_(formats),
           frames_(frames),
           interlaceMethod_(interlaceMethod),
@@ -98,26 +114,27 @@ class Search {
 
     // One effort's filterings for the final deflaters, the most promising
     // first.
-    std::vector<Filtering> FinalistsOf(int effort) {
+    std::vector<Finalist> FinalistsOf(int effort) {
         const EffortPlan plan = EffortPlanFor(effort);
-        std::vector<Filtering> finalists;
-        for (const RawPicture* picture : Contenders(effort, plan.Formats)) {
-            const std::vector<FilterStrategy> strategies = StrategiesFor(picture->Format, effort);
+        std::vector<Finalist> finalists;
+        for (const LosslessFormat* format : Contenders(effort, plan.Formats)) {
+            const HeldPicture picture = format->Picture();
+            const std::vector<FilterStrategy> strategies = StrategiesFor(format->Format(), effort);
             if (strategies.size() == 1) {
-                finalists.push_back(
-                    {picture, interlaceMethod_, strategies.front(),
-                     FilterPicture(*picture, interlaceMethod_, strategies.front())});
+                finalists.push_back({format, FilteringOf(strategies.front(),
+                                                         FilterPicture(*picture, interlaceMethod_,
+                                                                       strategies.front()))});
                 continue;
             }
-            for (Filtering& f : BestFilterings(*picture, interlaceMethod_, strategies,
-                                               plan.TrialLevel, plan.Finalists, threads_)) {
-                finalists.push_back(std::move(f));
+            for (const Filtering& f : BestFilterings(*picture, interlaceMethod_, strategies,
+                                                     plan.TrialLevel, plan.Finalists, threads_)) {
+                finalists.push_back({format, f});
             }
         }
         std::stable_sort(finalists.begin(), finalists.end(),
-                         [&](const Filtering& a, const Filtering& b) {
-                             return frames_.FileSize(*a.Picture, a.TrialSize) <
-                                    frames_.FileSize(*b.Picture, b.TrialSize);
+                         [&](const Finalist& a, const Finalist& b) {
+                             return frames_.FileSize(*a.Format, a.Chosen.TrialSize) <
+                                    frames_.FileSize(*b.Format, b.Chosen.TrialSize);
                          });
         if (finalists.size() > plan.Finalists) finalists.resize(plan.Finalists);
         return finalists;
@@ -126,10 +143,10 @@ class Search {
   private:
     // The formats worth a full filter search; the quick effort takes the
     // one of fewest bits per pixel without a trial.
-    std::vector<const RawPicture*> Contenders(int effort, size_t keep) {
+    std::vector<const LosslessFormat*> Contenders(int effort, size_t keep) {
         if (small_ && effort >= 2) keep = formats_.size();
         if ((effort <= 1 && !small_) || formats_.size() <= keep) {
-            std::vector<const RawPicture*> contenders;
+            std::vector<const LosslessFormat*> contenders;
             for (size_t i = 0; i < std::min(keep, formats_.size()); ++i)
                 contenders.push_back(&formats_[i]);
             return contenders;
@@ -139,18 +156,18 @@ class Search {
         return {ranking_.begin(), ranking_.begin() + ptrdiff_t(keep)};
     }
 
-    const std::vector<RawPicture>& formats_;
+    const std::vector<LosslessFormat>& formats_;
     const Frames& frames_;
     uint8_t interlaceMethod_;
     unsigned threads_;
     bool small_;
-    std::vector<const RawPicture*> ranking_;
+    std::vector<const LosslessFormat*> ranking_;
 };
 
 // A filtering that goes on to the final deflaters, with the efforts that
 // chose it.
 struct Candidate {
-    Filtering Chosen;
+    Finalist Chosen;
     EffortSet Efforts;
     bool Zopfli = false;  // whether Zopfli squeezes it too, when asked
 };
@@ -166,20 +183,20 @@ constexpr size_t kZopfliCount = 3;
 // effort chose too (the same format and the same bytes) is compressed once,
 // with the deflaters of both. Zopfli squeezes each effort's first, and those
 // small enough (of the exhaustive search, its first few).
-void AddFinalists(std::vector<Candidate>& candidates, std::vector<Filtering> finalists,
+void AddFinalists(std::vector<Candidate>& candidates, const std::vector<Finalist>& finalists,
                   int effort) {
     const bool exhaustive = effort == kExhaustiveEffort;
     for (size_t i = 0; i < finalists.size(); ++i) {
-        Filtering& f = finalists[i];
-        if (f.Data.empty()) continue;
+        const Finalist& f = finalists[i];
+        if (f.Chosen.DataBytes == 0) continue;
         const int deflaters = exhaustive && i >= kEveryDeflaterCount ? 3 : effort;
         const bool zopfli =
-            i == 0 || (exhaustive ? i < kZopfliCount : IsSmallForZopfli(f.Data.size()));
+            i == 0 || (exhaustive ? i < kZopfliCount : IsSmallForZopfli(f.Chosen.DataBytes));
         auto same = std::find_if(candidates.begin(), candidates.end(), [&](const Candidate& c) {
-            return c.Chosen.Picture == f.Picture && c.Chosen.Data == f.Data;
+            return c.Chosen.Format == f.Format && SameBytes(c.Chosen.Chosen, f.Chosen);
         });
         if (same == candidates.end()) {
-            candidates.push_back({std::move(f), {}, false});
+            candidates.push_back({f, {}, false});
             same = candidates.end() - 1;
         }
         same->Efforts.set(size_t(deflaters));
@@ -187,51 +204,76 @@ void AddFinalists(std::vector<Candidate>& candidates, std::vector<Filtering> fin
     }
 }
 
+// The formats a search tries, and the pictures some of them are made from.
+struct SearchFormats {
+    std::vector<RawPicture> Choices;
+    std::vector<LosslessFormat> Formats;
+};
+
 // The formats of the picture, fewest bits per pixel first; when the colour of
 // its clear pixels is free, those of each choice of it, which the search then
 // ranks by their whole files like any other formats. A kept chunk written for
 // this very format (a background that names a palette entry, a chunk unknown
 // to us that may depend on the pixels) keeps every colour as it is.
-std::vector<RawPicture> FormatsToSearch(const RawPicture& picture, const FormatFreedom& freedom,
-                                        const ShrinkOptions& options) {
+SearchFormats FormatsToSearch(const RawPicture& picture, const FormatFreedom& freedom,
+                              const ShrinkOptions& options) {
     const bool free = options.FreeClearColour && freedom.ChangeFormat;
-    const std::vector<RawPicture> choices =
-        free ? ClearColourChoices(picture) : std::vector<RawPicture>{};
-    if (choices.empty()) return LosslessFormats(picture, freedom);
-    std::vector<RawPicture> formats;
-    for (const RawPicture& choice : choices) {
-        for (RawPicture& format : LosslessFormats(choice, freedom))
-            formats.push_back(std::move(format));
+    SearchFormats search{free ? ClearColourChoices(picture) : std::vector<RawPicture>{}, {}};
+    if (search.Choices.empty()) {
+        search.Formats = LosslessFormats(picture, freedom);
+        return search;
     }
-    std::stable_sort(formats.begin(), formats.end(), [](const RawPicture& a, const RawPicture& b) {
-        return BitsPerPixel(a.Format) < BitsPerPixel(b.Format);
-    });
-    return formats;
+    for (const RawPicture& choice : search.Choices) {
+        for (LosslessFormat& format : LosslessFormats(choice, freedom))
+            search.Formats.push_back(std::move(format));
+    }
+    std::stable_sort(search.Formats.begin(), search.Formats.end(),
+                     [](const LosslessFormat& a, const LosslessFormat& b) {
+                         return BitsPerPixel(a.Format()) < BitsPerPixel(b.Format());
+                     });
+    return search;
+}
+
+// The smallest file of a candidate: its format's rows and their filtering
+// are made again here, one candidate at a time, rather than held through
+// the search.
+std::vector<uint8_t> FileOf(const Candidate& c, uint8_t interlaceMethod,
+                            const std::vector<KeptChunk>& chunks, const RawFormat& original,
+                            const ShrinkOptions& options) {
+    std::vector<uint8_t> compressed;
+    {
+        const HeldPicture picture = c.Chosen.Format->Picture();
+        const std::vector<uint8_t> data =
+            FilterPicture(*picture, interlaceMethod, c.Chosen.Chosen.Strategy);
+        compressed = FinalCompression(data, c.Efforts, options.Zopfli && c.Zopfli, options.Threads);
+    }
+    if (compressed.empty()) return {};
+    const RawFormat& format = c.Chosen.Format->Format();
+    return AssembleFile(format, interlaceMethod, ChunksForFormat(chunks, original, format),
+                        compressed);
 }
 
 std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChunk>& chunks,
                             const ShrinkOptions& options) {
     const uint8_t interlaceMethod = options.KeepInterlace ? picture.Format.InterlaceMethod : 0;
-    const std::vector<RawPicture> formats = FormatsToSearch(picture, FreedomWith(chunks), options);
+    const SearchFormats search = FormatsToSearch(picture, FreedomWith(chunks), options);
+    const std::vector<LosslessFormat>& formats = search.Formats;
     const Frames frames(formats, interlaceMethod, chunks, picture.Format);
     // A picture is as small as its smallest format: RGBA that fits a
     // palette costs the search the palette's bytes, mostly.
-    const uint64_t smallestRows = formats.front().Rows.size();
-    Search search(formats, frames, interlaceMethod, options.Threads, IsSmallPicture(smallestRows));
+    const uint64_t smallestRows = RowsBytes(formats.front().Format());
+    Search searcher(formats, frames, interlaceMethod, options.Threads,
+                    IsSmallPicture(smallestRows));
     // Each effort's search includes those of the efforts below it, so that
     // no effort writes a larger file than a lower one would.
     const int searchEffort = SearchEffort(options.Effort, smallestRows);
     std::vector<Candidate> candidates;
     for (int effort = 1; effort <= searchEffort; ++effort)
-        AddFinalists(candidates, search.FinalistsOf(effort), effort);
+        AddFinalists(candidates, searcher.FinalistsOf(effort), effort);
     std::vector<uint8_t> smallest;
     for (const Candidate& c : candidates) {
-        const std::vector<uint8_t> compressed =
-            FinalCompression(c.Chosen.Data, c.Efforts, options.Zopfli && c.Zopfli, options.Threads);
-        if (compressed.empty()) continue;
-        const RawFormat& format = c.Chosen.Picture->Format;
-        std::vector<uint8_t> file = AssembleFile(
-            format, interlaceMethod, ChunksForFormat(chunks, picture.Format, format), compressed);
+        std::vector<uint8_t> file = FileOf(c, interlaceMethod, chunks, picture.Format, options);
+        if (file.empty()) continue;
         if (smallest.empty() || file.size() < smallest.size()) smallest = std::move(file);
     }
     return smallest;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -39,8 +40,7 @@ using MakeDeflater = std::function<std::unique_ptr<Deflater>(CompressedSink&)>;
 std::vector<uint8_t> Compress(const std::vector<uint8_t>& data, const MakeDeflater& make) {
     KeptBytes kept;
     std::unique_ptr<Deflater> deflater = make(kept);
-    deflater->Feed(data.data(), uint32_t(data.size()));
-    deflater->Finish();
+    deflater->FeedWhole(data.data(), data.size());
     if (!deflater->Started()) return {};
     return std::move(kept.Bytes);
 }
@@ -156,9 +156,37 @@ uint64_t TrialSize(const std::vector<uint8_t>& data, int level, uint64_t budget)
     constexpr uint64_t kChunkFrame = 12;
     IdatWriter counter(nullptr, kLargestChunk);
     LibdeflateDeflater deflater(counter, level, budget - std::min(budget, kChunkFrame));
-    deflater.Feed(data.data(), uint32_t(data.size()));
-    deflater.Finish();
+    deflater.FeedWhole(data.data(), data.size());
     return deflater.OverBudget() || !deflater.Started() ? UINT64_MAX : counter.Size();
+}
+
+Filtering FilteringOf(FilterStrategy strategy, const std::vector<uint8_t>& data) {
+    // Eight bytes a step, each mixed in by steps that lose nothing, so that
+    // bytes that differ in one place always give different digests.
+    uint64_t digest = 0x9E3779B97F4A7C15u ^ data.size();
+    auto mix = [&](uint64_t word) {
+        digest = (digest ^ word) * 0xFF51AFD7ED558CCDu;
+        digest ^= digest >> 32;
+    };
+    size_t at = 0;
+    for (; at + 8 <= data.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, data.data() + at, 8);
+        mix(word);
+    }
+    for (; at < data.size(); ++at) mix(data[at]);
+    return {strategy, UINT64_MAX, data.size(), digest};
+}
+
+bool SameBytes(const Filtering& a, const Filtering& b) {
+    if (a.Strategy == b.Strategy) return true;
+    return a.DataBytes == b.DataBytes && a.Digest == b.Digest;
+}
+
+unsigned TrialThreads(unsigned threads, uint64_t bytes) {
+    constexpr uint64_t kTrialsBytes = 64 * 1024 * 1024;
+    return unsigned(std::clamp<uint64_t>(kTrialsBytes / std::max<uint64_t>(bytes, 1), 1,
+                                         std::max(threads, 1u)));
 }
 
 std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interlaceMethod,
@@ -166,17 +194,18 @@ std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interla
                                       size_t keep, unsigned threads) {
     std::vector<Filtering> tried(strategies.size());
     std::atomic<uint64_t> best{UINT64_MAX};
-    ForEachInParallel(strategies.size(), threads, [&](size_t i) {
+    // Each trial holds the picture's filtered bytes, a filter byte a row more.
+    const uint64_t filtered = picture.Rows.size() + picture.Format.Height;
+    ForEachInParallel(strategies.size(), TrialThreads(threads, filtered), [&](size_t i) {
+        const std::vector<uint8_t> data = FilterPicture(picture, interlaceMethod, strategies[i]);
         Filtering& f = tried[i];
-        f = {&picture, interlaceMethod, strategies[i],
-             FilterPicture(picture, interlaceMethod, strategies[i]), UINT64_MAX};
+        f = FilteringOf(strategies[i], data);
         // Only the best one needs its exact size when one is kept; the
         // others may stop as soon as they lose.
-        f.TrialSize = TrialSize(f.Data, level, keep == 1 ? best.load() : UINT64_MAX);
+        f.TrialSize = TrialSize(data, level, keep == 1 ? best.load() : UINT64_MAX);
         uint64_t seen = best.load();
         while (f.TrialSize < seen && !best.compare_exchange_weak(seen, f.TrialSize)) {
         }
-        if (f.TrialSize == UINT64_MAX) f.Data = {};
     });
     std::erase_if(tried, [](const Filtering& f) { return f.TrialSize == UINT64_MAX; });
     std::stable_sort(tried.begin(), tried.end(), [](const Filtering& a, const Filtering& b) {

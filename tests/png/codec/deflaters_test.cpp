@@ -191,5 +191,30 @@ TEST(DeflaterTest, LibdeflateStopsAtItsBudget) {
     }
 }
 
+// A whole buffer fed at once, where it is, makes the stream of Feed and
+// Finish, also after bytes fed before it and for a budget it runs over.
+TEST(DeflaterTest, FeedingTheWholeBufferWritesWhatFeedingWrites) {
+    const Bytes input = Sample(70000);
+    for (const DeflaterCase& c : AllDeflaters()) {
+        SCOPED_TRACE(c.name);
+        KeepingSink whole;
+        c.make(whole)->FeedWhole(input.data(), input.size());
+        EXPECT_EQ(whole.Kept, Compressed(c.make, input, false));
+        KeepingSink fed, fedWhole;
+        const std::unique_ptr<Deflater> first = c.make(fed), second = c.make(fedWhole);
+        first->Feed(input.data(), 1000);
+        first->Feed(input.data() + 1000, uint32_t(input.size() - 1000));
+        first->Finish();
+        second->Feed(input.data(), 1000);
+        second->FeedWhole(input.data() + 1000, input.size() - 1000);
+        EXPECT_EQ(fedWhole.Kept, fed.Kept);
+    }
+    KeepingSink over;
+    LibdeflateDeflater budgeted(over, 6, 100);
+    budgeted.FeedWhole(input.data(), input.size());
+    EXPECT_TRUE(budgeted.OverBudget());
+    EXPECT_TRUE(over.Kept.empty());
+}
+
 }  // namespace
 }  // namespace tavlo

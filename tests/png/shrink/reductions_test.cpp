@@ -10,8 +10,24 @@ namespace tavlo {
 namespace {
 
 using testing::Compare;
+
+bool SameFormat(const RawFormat& a, const RawFormat& b) {
+    return a.Width == b.Width && a.Height == b.Height && a.BitDepth == b.BitDepth &&
+           a.ColourType == b.ColourType && a.Palette == b.Palette &&
+           a.Transparency == b.Transparency;
+}
 using testing::FileOf;
 using testing::MakePicture;
+
+// Every format's picture, made at once.
+std::vector<RawPicture> Made(const std::vector<LosslessFormat>& formats) {
+    std::vector<RawPicture> pictures;
+    for (const LosslessFormat& format : formats) {
+        pictures.push_back(*format.Picture());
+        EXPECT_TRUE(SameFormat(pictures.back().Format, format.Format()));
+    }
+    return pictures;
+}
 
 struct Expected {
     uint8_t ColourType;
@@ -122,7 +138,7 @@ TEST(Reductions, EachFormatHoldsThePictureAndTheSmallestIsOffered) {
     for (const ReductionCase& c : Cases()) {
         SCOPED_TRACE(c.Name);
         const std::vector<uint8_t> original = FileOf(c.Picture);
-        const std::vector<RawPicture> formats = LosslessFormats(c.Picture, {});
+        const std::vector<RawPicture> formats = Made(LosslessFormats(c.Picture, {}));
         ASSERT_FALSE(formats.empty());
         const RawFormat& first = formats.front().Format;
         EXPECT_EQ(first.ColourType, c.First.ColourType);
@@ -143,7 +159,7 @@ TEST(Reductions, PaletteFilesAreReorderedAndShrunkToTheirUsedEntries) {
     for (int i = 0; i < 256; ++i)
         picture.Format.Palette.insert(picture.Format.Palette.end(), {uint8_t(i), 0, 0});
     picture.Format.Transparency.assign(10, 128);
-    const std::vector<RawPicture> formats = LosslessFormats(picture, {});
+    const std::vector<RawPicture> formats = Made(LosslessFormats(picture, {}));
     for (const RawPicture& format : formats)
         EXPECT_EQ(Compare(FileOf(picture), FileOf(format)), PictureMatch::Same);
     EXPECT_EQ(formats.front().Format.BitDepth, 1);
@@ -154,20 +170,52 @@ TEST(Reductions, PaletteFilesAreReorderedAndShrunkToTheirUsedEntries) {
 TEST(Reductions, ChunksThatBindTheFormatKeepIt) {
     const RawPicture greyInColour =
         MakePicture(8, 2, 2, 8, [](uint32_t x, uint32_t, uint32_t) { return x * 30; });
-    const std::vector<RawPicture> bound = LosslessFormats(greyInColour, {false, true});
+    const std::vector<RawPicture> bound = Made(LosslessFormats(greyInColour, {false, true}));
     ASSERT_EQ(bound.size(), 1u);
     EXPECT_EQ(bound.front().Rows, greyInColour.Rows);
     // A colour profile: no grey format, but a palette (a colour format) is fine.
-    for (const RawPicture& format : LosslessFormats(greyInColour, {true, false}))
-        EXPECT_NE(format.Format.ColourType, 0);
+    for (const LosslessFormat& format : LosslessFormats(greyInColour, {true, false}))
+        EXPECT_NE(format.Format().ColourType, 0);
 }
 
 TEST(Reductions, PaletteIndexesPastThePaletteLeaveThePictureAsItIs) {
     RawPicture picture = MakePicture(4, 1, 3, 8, [](uint32_t x, uint32_t, uint32_t) { return x; });
     picture.Format.Palette = {1, 2, 3, 4, 5, 6};
-    const std::vector<RawPicture> formats = LosslessFormats(picture, {});
+    const std::vector<RawPicture> formats = Made(LosslessFormats(picture, {}));
     ASSERT_EQ(formats.size(), 1u);
     EXPECT_EQ(formats.front().Rows, picture.Rows);
+}
+
+// A huge picture is held once: the format it is already in hands back the
+// picture itself, and only formats that differ make rows of their own.
+TEST(Reductions, TheFormatThePictureIsInIsThePictureItself) {
+    struct Case {
+        const char* Name;
+        RawPicture Picture;
+    };
+    const Case cases[] = {
+        {"grey",
+         MakePicture(16, 4, 0, 8,
+                     [](uint32_t x, uint32_t y, uint32_t) { return (x * 37 + y * 11) & 0xFF; })},
+        {"colour", MakePicture(16, 4, 2, 8, Noise)},
+        {"sixteen_bits", MakePicture(16, 4, 6, 16, Noise)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<LosslessFormat> formats = LosslessFormats(c.Picture, {});
+        size_t itself = 0;
+        for (const LosslessFormat& format : formats) {
+            const HeldPicture held = format.Picture();
+            if (&*held == &c.Picture) ++itself;
+        }
+        EXPECT_EQ(itself, 1u);
+    }
+    // Padding bits past the last pixel are not the rows a format makes.
+    RawPicture padded =
+        MakePicture(3, 2, 0, 1, [](uint32_t x, uint32_t, uint32_t) { return x % 2; });
+    padded.Rows[0] |= 1;
+    for (const LosslessFormat& format : LosslessFormats(padded, {}))
+        EXPECT_NE(&*format.Picture(), &padded);
 }
 
 }  // namespace
