@@ -20,13 +20,14 @@ struct ColorMasks {
 // The layout a 16- or 32-bit bitmap has when it names no masks: 5-5-5 and 8-8-8.
 ColorMasks DefaultMasks(uint16_t bitsPerPixel);
 
-// Each colour mask is empty or one run of set bits; scattered bits describe
-// no colour.
-bool MasksUsable(const ColorMasks& masks);
+// Each colour mask is empty or one run of set bits inside a pixel of
+// bitsPerPixel bits; scattered bits, or bits past the pixel's, describe no
+// colour.
+bool MasksUsable(const ColorMasks& masks, uint16_t bitsPerPixel);
 
-// The alpha mask when it is one run of set bits apart from the colours';
-// else 0, and the pixels count as opaque.
-uint32_t UsableAlphaMask(const ColorMasks& masks);
+// The alpha mask when it is one run of set bits inside the pixel and apart
+// from the colours'; else 0, and the pixels count as opaque.
+uint32_t UsableAlphaMask(const ColorMasks& masks, uint16_t bitsPerPixel);
 
 // Writes width pixels of one row as blue, green, red bytes, looking palette
 // indices up in colors and splitting 16- and 32-bit pixels by masks.
