@@ -57,7 +57,6 @@ class AutomaticModeTest : public test::ScratchFolderTest {
         return RunAutomaticMode(path, [this](const std::string& m) { messages_.push_back(m); });
     }
 
-    fs::path folder_;
     std::vector<std::string> messages_;
 };
 

@@ -37,8 +37,6 @@ class RewriteAnimationTest : public test::ScratchFolderTest {
         job.Plan = SmallestFilesPlan(options);
         return RewriteFile(job);
     }
-
-    fs::path folder_;
 };
 
 std::optional<Animation> ReadBack(const fs::path& path) {
