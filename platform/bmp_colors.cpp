@@ -78,11 +78,8 @@ ColorMasks DefaultMasks(uint16_t bitsPerPixel) {
     return {0xFF0000, 0x00FF00, 0x0000FF};
 }
 
-bool MasksUsable(const ColorMasks& masks, uint16_t bitsPerPixel) {
-    const auto usable = [bitsPerPixel](uint32_t mask) {
-        return OneRun(mask) && InsidePixel(mask, bitsPerPixel);
-    };
-    return usable(masks.Red) && usable(masks.Green) && usable(masks.Blue);
+bool MasksUsable(const ColorMasks& masks) {
+    return OneRun(masks.Red) && OneRun(masks.Green) && OneRun(masks.Blue);
 }
 
 uint32_t UsableAlphaMask(const ColorMasks& masks, uint16_t bitsPerPixel) {

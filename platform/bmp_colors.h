@@ -20,10 +20,9 @@ struct ColorMasks {
 // The layout a 16- or 32-bit bitmap has when it names no masks: 5-5-5 and 8-8-8.
 ColorMasks DefaultMasks(uint16_t bitsPerPixel);
 
-// Each colour mask is empty or one run of set bits inside a pixel of
-// bitsPerPixel bits; scattered bits, or bits past the pixel's, describe no
-// colour.
-bool MasksUsable(const ColorMasks& masks, uint16_t bitsPerPixel);
+// Each colour mask is empty or one run of set bits; scattered bits describe
+// no colour. Bits past the pixel's read as zero, as they always have.
+bool MasksUsable(const ColorMasks& masks);
 
 // The alpha mask when it is one run of set bits inside the pixel and apart
 // from the colours'; else 0, and the pixels count as opaque.

@@ -105,7 +105,7 @@ bool DepthFitsCompression(const BmpHeader& header) {
         case kBiBitfields:
         case kBiAlphaBitfields:
             return (header.BitsPerPixel == 16 || header.BitsPerPixel == 32) &&
-                   MasksUsable(header.Masks, header.BitsPerPixel);
+                   MasksUsable(header.Masks);
         default: return false;
     }
 }

@@ -339,20 +339,6 @@ const RefuseCase kRefusals[] = {
                                                 s.masks = {0x0F0F, 0x00F0, 0x7000, 0x8000};
                                                 s.pixels = k1555Pixels;
                                             })},
-    // A colour wider than the 16-bit pixel has bits in no pixel.
-    {"MaskPastThePixel", Changed(kGood,
-                                 [](BmpLayout& s) {
-                                     s.bitsPerPixel = 16, s.compression = kBiBitfields;
-                                     s.table = {}, s.masks = {0x1F800, 0x07E0, 0x001F};
-                                     s.pixels = k1555Pixels;
-                                 })},
-    {"AlphaBitfieldsMaskPastThePixel", Changed(kGood,
-                                               [](BmpLayout& s) {
-                                                   s.bitsPerPixel = 16,
-                                                   s.compression = kBiAlphaBitfields, s.table = {};
-                                                   s.masks = {0x7C00, 0x03E0, 0xFF000000, 0x8000};
-                                                   s.pixels = k1555Pixels;
-                                               })},
     // The file ends inside the four masks after the info header, or inside
     // the 56-byte header.
     {"AlphaMaskCutShort",
