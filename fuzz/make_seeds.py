@@ -138,10 +138,11 @@ def bmp(info, table, pixels):
 def info_header(width, height, bpp, compression=0, size=40, colors_used=0, masks=None):
     header = struct.pack("<IiiHHIIiiII", size, width, height, 1, bpp, compression, 0, 2835, 2835, colors_used, 0)
     extra = b""
+    masks = tuple(masks or ()) + (0,) * (4 - len(masks or ()))
     if size >= 52:
-        extra += struct.pack("<III", *(masks or (0, 0, 0)))
+        extra += struct.pack("<III", *masks[:3])
     if size >= 56:
-        extra += struct.pack("<I", 0)
+        extra += struct.pack("<I", masks[3])
     extra += bytes(size - 40 - len(extra))
     return header + extra
 
@@ -221,6 +222,23 @@ def bmp_seeds():
     seeds["os2v2_short_4.bmp"] = bmp(os2v2_header(w, h, 4, short=True), quad_table(16), rows(w, h, 4, lambda x, y: x ^ y))
     seeds["indexed_8_long_table.bmp"] = bmp(info_header(w, h, 8, colors_used=300), quad_table(300),
                                             rows(w, h, 8, lambda x, y: x * 31 + y))
+    # Alpha bit fields: four masks after the info header or in the 56-byte one;
+    # then masks that overlap, reach past the pixel or are cut short.
+    argb = (0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+    seeds["alpha_bitfields_1555.bmp"] = bmp(info_header(w, h, 16, compression=6),
+                                            struct.pack("<IIII", 0x7C00, 0x03E0, 0x001F, 0x8000),
+                                            rows(w, h, 16, lambda x, y: (x * 4321 + y * 99) & 0xFFFF))
+    seeds["alpha_bitfields_8888.bmp"] = bmp(info_header(w, h, 32, compression=6), struct.pack("<IIII", *argb),
+                                            rows(w, h, 32, lambda x, y: (x * 0x21436587 + y * 0x10203) & 0xFFFFFFFF))
+    seeds["masks56_alpha_bitfields_32.bmp"] = bmp(info_header(w, h, 32, compression=6, size=56, masks=argb), b"",
+                                                  rows(w, h, 32, lambda x, y: (x * 0x40000000 & 0xFFFFFFFF) | y * 0x30201))
+    seeds["alpha_bitfields_alpha_over_red.bmp"] = bmp(info_header(w, h, 32, compression=6),
+                                                      struct.pack("<IIII", 0xFF0000, 0xFF00, 0xFF, 0xFFFF0000),
+                                                      rows(w, h, 32, lambda x, y: (x * 0x31020304 + y) & 0xFFFFFFFF))
+    seeds["alpha_bitfields_past_the_pixel_16.bmp"] = bmp(info_header(w, h, 16, compression=6),
+                                                         struct.pack("<IIII", 0x7C00, 0x03E0, 0x001F, 0x18000),
+                                                         rows(w, h, 16, lambda x, y: (x * 777 + y) & 0xFFFF))
+    seeds["alpha_bitfields_masks_cut_short.bmp"] = seeds["alpha_bitfields_1555.bmp"][: 14 + 40 + 12]
     return seeds
 
 

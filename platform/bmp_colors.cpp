@@ -56,6 +56,10 @@ bool OneRun(uint32_t mask) {
     return (run & (run + 1)) == 0;
 }
 
+bool InsidePixel(uint32_t mask, uint16_t bitsPerPixel) {
+    return bitsPerPixel >= 32 || (mask >> bitsPerPixel) == 0;
+}
+
 void PackedRowToBgr(const uint8_t* source, int32_t width, int bytesPerPixel,
                     const ColorMasks& masks, uint8_t* target) {
     const Channel red(masks.Red), green(masks.Green), blue(masks.Blue);
@@ -78,9 +82,9 @@ bool MasksUsable(const ColorMasks& masks) {
     return OneRun(masks.Red) && OneRun(masks.Green) && OneRun(masks.Blue);
 }
 
-uint32_t UsableAlphaMask(const ColorMasks& masks) {
+uint32_t UsableAlphaMask(const ColorMasks& masks, uint16_t bitsPerPixel) {
     const bool apart = (masks.Alpha & (masks.Red | masks.Green | masks.Blue)) == 0;
-    return OneRun(masks.Alpha) && apart ? masks.Alpha : 0;
+    return OneRun(masks.Alpha) && InsidePixel(masks.Alpha, bitsPerPixel) && apart ? masks.Alpha : 0;
 }
 
 void RowToBgr(const uint8_t* source, int32_t width, uint16_t bitsPerPixel, const RgbQuad* colors,

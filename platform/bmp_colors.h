@@ -21,12 +21,12 @@ struct ColorMasks {
 ColorMasks DefaultMasks(uint16_t bitsPerPixel);
 
 // Each colour mask is empty or one run of set bits; scattered bits describe
-// no colour.
+// no colour. Bits past the pixel's read as zero, as they always have.
 bool MasksUsable(const ColorMasks& masks);
 
-// The alpha mask when it is one run of set bits apart from the colours';
-// else 0, and the pixels count as opaque.
-uint32_t UsableAlphaMask(const ColorMasks& masks);
+// The alpha mask when it is one run of set bits inside the pixel and apart
+// from the colours'; else 0, and the pixels count as opaque.
+uint32_t UsableAlphaMask(const ColorMasks& masks, uint16_t bitsPerPixel);
 
 // Writes width pixels of one row as blue, green, red bytes, looking palette
 // indices up in colors and splitting 16- and 32-bit pixels by masks.

@@ -77,6 +77,22 @@ void UseDefaultColourMasks(BmpHeader& header) {
     header.Masks.Alpha = alpha;
 }
 
+bool NamesBitFields(uint32_t compression) {
+    return compression == kBiBitfields || compression == kBiAlphaBitfields;
+}
+
+// The plain info header leaves the masks to follow it: red, green and blue,
+// and with alpha bit fields an alpha mask too.
+bool ReadMasksAfterHeader(Stream& stream, BmpHeader& header) {
+    std::array<uint8_t, 16> masks{};
+    const size_t count = header.Compression == kBiAlphaBitfields ? 4 : 3;
+    if (!ReadExactly(stream, masks.data(), count * 4)) return false;
+    header.Masks = {Little32(masks.data()), Little32(masks.data() + 4), Little32(masks.data() + 8),
+                    Little32(masks.data() + 12)};
+    header.TableOffset += uint32_t(count * 4);
+    return true;
+}
+
 bool DepthFitsCompression(const BmpHeader& header) {
     switch (header.Compression) {
         case kBiRgb:
@@ -87,6 +103,7 @@ bool DepthFitsCompression(const BmpHeader& header) {
         case kBiRle8: return header.BitsPerPixel == 8 && header.Height > 0;
         case kBiRle4: return header.BitsPerPixel == 4 && header.Height > 0;
         case kBiBitfields:
+        case kBiAlphaBitfields:
             return (header.BitsPerPixel == 16 || header.BitsPerPixel == 32) &&
                    MasksUsable(header.Masks);
         default: return false;
@@ -126,18 +143,14 @@ bool ReadBmpHeader(Stream& stream, BmpHeader& header) {
     else
         colorsUsed = ReadInfoFields(info.data(), size, header);
     header.TableOffset = kFileHeaderSize + size;
-    if (size == kInfoHeaderSize && header.Compression == kBiBitfields) {
-        std::array<uint8_t, 12> masks{};
-        if (!ReadExactly(stream, masks.data(), masks.size())) return false;
-        header.Masks = {Little32(masks.data()), Little32(masks.data() + 4),
-                        Little32(masks.data() + 8)};
-        header.TableOffset += uint32_t(masks.size());
-    }
+    if (size == kInfoHeaderSize && NamesBitFields(header.Compression) &&
+        !ReadMasksAfterHeader(stream, header))
+        return false;
     // OS/2 numbers its own methods from 3 on (Huffman coding, 24-bit runs).
     if (IsOs2Header(size) && header.Compression > kBiRle4) return false;
-    if (header.Compression != kBiBitfields && header.BitsPerPixel > 8)
+    if (!NamesBitFields(header.Compression) && header.BitsPerPixel > 8)
         UseDefaultColourMasks(header);
-    header.Masks.Alpha = UsableAlphaMask(header.Masks);
+    header.Masks.Alpha = UsableAlphaMask(header.Masks, header.BitsPerPixel);
     return DepthFitsCompression(header) &&
            BitmapSizeAllowed(header.Width, header.Height, header.BitsPerPixel) &&
            SizeColourTable(header, colorsUsed);

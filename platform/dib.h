@@ -25,6 +25,8 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
+// Bit fields with an alpha mask too, as Windows CE writes them.
+constexpr uint32_t kBiAlphaBitfields = 6;
 
 // One colour table entry, in the byte order of the BMP format.
 struct RgbQuad {

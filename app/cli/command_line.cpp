@@ -113,14 +113,34 @@ ParsedCommandLine ImageCommand(const Grammar& grammar, std::ostream& err) {
 // path came before it; after one, it hands the "--" up to the program's own
 // level, which refuses what follows. A path there that starts like an option
 // is given instead as the relative path it is, which CLI11 takes anywhere.
-std::vector<std::string> PathsAfterTheMark(const std::vector<std::string>& arguments) {
+struct MarkedPaths {
+    // The arguments as CLI11 gets them.
+    std::vector<std::string> Words;
+    // The paths after the "--" as typed, and as CLI11 got them.
+    std::vector<std::string> Typed;
+    std::vector<std::string> Given;
+};
+
+MarkedPaths PathsAfterTheMark(const std::vector<std::string>& arguments) {
     const auto mark = std::find(arguments.begin(), arguments.end(), "--");
     if (arguments.empty() || arguments[0] != "--optimize" || mark == arguments.end())
-        return arguments;
-    std::vector<std::string> words(arguments.begin(), mark);
-    for (auto path = mark + 1; path != arguments.end(); ++path)
-        words.push_back(path->starts_with("-") ? "./" + *path : *path);
-    return words;
+        return {arguments, {}, {}};
+    MarkedPaths marked{{arguments.begin(), mark}, {mark + 1, arguments.end()}, {}};
+    for (const std::string& path : marked.Typed)
+        marked.Given.push_back(path.starts_with("-") ? "./" + path : path);
+    marked.Words.insert(marked.Words.end(), marked.Given.begin(), marked.Given.end());
+    return marked;
+}
+
+// The reports name each file as the user typed it; opening "-dash.png" is as
+// safe as opening "./-dash.png", since Tavlo hands no name to another program.
+// An option right before the "--" that took the first of them as its value
+// leaves the paths as CLI11 got them.
+void NameTheMarkedPathsAsTyped(const MarkedPaths& marked, std::vector<std::string>& paths) {
+    if (paths.size() < marked.Given.size() ||
+        !std::equal(marked.Given.begin(), marked.Given.end(), paths.end() - marked.Given.size()))
+        return;
+    std::copy(marked.Typed.begin(), marked.Typed.end(), paths.end() - marked.Typed.size());
 }
 
 std::string JoinNames(const std::vector<std::string>& names) {
@@ -137,8 +157,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
                                    std::ostream& err) {
     Grammar grammar;
     // CLI11 takes the arguments last first.
-    const std::vector<std::string> words = PathsAfterTheMark(arguments);
-    std::vector<std::string> reversed(words.rbegin(), words.rend());
+    const MarkedPaths marked = PathsAfterTheMark(arguments);
+    std::vector<std::string> reversed(marked.Words.rbegin(), marked.Words.rend());
     try {
         grammar.App.parse(reversed);
     } catch (const CLI::Success& answer) {
@@ -155,6 +175,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
     CommandLine command;
     command.Mode = RunMode::Batch;
     command.Batch = grammar.Batch;
+    NameTheMarkedPathsAsTyped(marked, command.Batch.Paths);
     return {command, 0};
 }
 

@@ -16,8 +16,9 @@ std::optional<RawPicture> PictureOfBitmap(const Bitmap& bitmap);
 //
 // Which files carry alpha follows what browsers and Windows show. Alpha
 // needs a mask for it: in the header of 56 bytes and the V4 and V5 headers
-// with bit fields (16 or 32 bits), and with 32-bit pixels without bit
-// fields in the V4 and V5 headers too (Chromium reads it so). The fourth
+// with bit fields (16 or 32 bits), after the 40-byte header with alpha bit
+// fields, and with 32-bit pixels without bit fields in the V4 and V5 headers
+// too (Chromium reads it so). The fourth
 // byte of a 32-bit file whose header names no alpha mask is padding
 // (Windows, GIMP; the usual 40-byte header). And a file whose pixels all
 // have alpha 0 is opaque: writers fill an alpha they never used with zeros,

@@ -63,6 +63,8 @@ status=0
 (cd "$work" && "$program" --optimize -n picture.png -- -dash.png >"$work/out" 2>"$work/err") ||
   status=$?
 [ "$status" = 0 ] || fail "--optimize picture.png -- -dash.png: status $status: $(cat "$work/err")"
+# The report names the file as it was typed.
+grep -q '^-dash\.png: ' "$work/out" || fail "-dash.png is not named as typed: $(cat "$work/out")"
 
 # The output folder keeps what is there, even a file nobody may write.
 mkdir "$work/results"

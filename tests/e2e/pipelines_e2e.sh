@@ -36,9 +36,8 @@ import json, sys
 lines, prefix, names = sys.argv[1], sys.argv[2], sys.argv[3:]
 objects = [json.loads(line) for line in open(lines, encoding="utf-8")]
 files = {o["path"]: o for o in objects if o["type"] == "file"}
-# A name that starts like an option comes back as the relative path it is.
-shown = [prefix + ("./" + n if not prefix and n.startswith("-") else n) for n in names]
-assert sorted(files) == sorted(shown), files
+# Every name comes back as given, one that starts like an option too.
+assert sorted(files) == sorted(prefix + n for n in names), files
 assert all(o["outcome"] == "optimized" and o["written"] for o in files.values()), files
 summaries = [o for o in objects if o["type"] == "summary"]
 assert sum(s["optimized"] for s in summaries) == len(names), summaries

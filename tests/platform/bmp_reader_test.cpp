@@ -30,7 +30,7 @@ struct BmpLayout {
     uint16_t bitsPerPixel = 24;
     uint32_t compression = 0;
     uint32_t colorsUsed = 0;
-    std::vector<uint32_t> masks;  // red, green, blue
+    std::vector<uint32_t> masks;  // red, green, blue, alpha
     Bytes table;                  // as stored: 4 bytes an entry, 3 in a core header
     Bytes pixels;
     int64_t offsetChange = 0;  // added to the true pixel offset
@@ -116,6 +116,15 @@ BmpLayout Layout(uint32_t headerSize, int32_t height, uint16_t bits, uint32_t co
 }
 
 const std::vector<uint32_t> k565 = {0xF800, 0x07E0, 0x001F};
+const std::vector<uint32_t> k1555 = {0x7C00, 0x03E0, 0x001F, 0x8000};
+const std::vector<uint32_t> kArgb = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+// The 3 x 2 picture in 1-5-5-5, the alpha bit set in some pixels: white
+// FFFF, black 0000, yellow 7FE0 / red FC00, green 03E0, blue 801F.
+const Bytes k1555Pixels = {0xFF, 0xFF, 0x00, 0x00, 0xE0, 0x7F, 0, 0,
+                           0x00, 0xFC, 0xE0, 0x03, 0x1F, 0x80, 0, 0};
+// The 3 x 2 picture in 8-8-8-8, alpha 0x80 or 0.
+const Bytes kArgbPixels = {0xFF, 0xFF, 0xFF, 0x80, 0, 0,    0, 0,    0,    0xFF, 0xFF, 0x80,
+                           0,    0,    0xFF, 0,    0, 0xFF, 0, 0x80, 0xFF, 0,    0,    0};
 const std::vector<uint32_t> kRgbx = {0x000000FF, 0x0000FF00, 0x00FF0000};
 const Bytes kBlackWhiteTop = {0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF, 0xFF, 0xFF};
 const Bytes kBlackWhiteBottom = {0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -189,6 +198,14 @@ const ReadCase kReads[] = {
             {0xFF, 0x7F, 0x00, 0x00, 0xE0, 0x7F, 0, 0, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00, 0, 0},
             {0x7C00, 0x03E0, 0x001F}),
      16, kTopRow, kBottomRow},
+    // Alpha bit fields: four masks after the info header, or inside the
+    // 56-byte one; the alpha bits stay out of the colours.
+    {"AlphaBitfields1555", Layout(40, 2, 16, kBiAlphaBitfields, {}, k1555Pixels, k1555), 16,
+     kTopRow, kBottomRow},
+    {"AlphaBitfields8888", Layout(40, 2, 32, kBiAlphaBitfields, {}, kArgbPixels, kArgb), 32,
+     kTopRow, kBottomRow},
+    {"Header56AlphaBitfields8888", Layout(56, 2, 32, kBiAlphaBitfields, {}, kArgbPixels, kArgb), 32,
+     kTopRow, kBottomRow},
     // V4 with its masks inside the header: here R, G, B, x in byte order.
     {"V4Bitfields32",
      Layout(108, 2, 32, kBiBitfields, {}, {0xFF, 0xFF, 0xFF, 0, 0, 0,    0, 0, 0xFF, 0xFF, 0,    0,
@@ -309,6 +326,33 @@ const RefuseCase kRefusals[] = {
                                   s.bitsPerPixel = 16, s.compression = kBiBitfields, s.table = {};
                                   s.masks = {0x0F0F, 0x00F0, 0xF000};
                               })},
+    {"AlphaBitfields24", Changed(kGood,
+                                 [](BmpLayout& s) {
+                                     s.bitsPerPixel = 24, s.compression = kBiAlphaBitfields;
+                                     s.table = {}, s.masks = kArgb;
+                                     s.pixels.resize(24);
+                                 })},
+    {"AlphaBitfieldsScatteredMask", Changed(kGood,
+                                            [](BmpLayout& s) {
+                                                s.bitsPerPixel = 16, s.table = {};
+                                                s.compression = kBiAlphaBitfields;
+                                                s.masks = {0x0F0F, 0x00F0, 0x7000, 0x8000};
+                                                s.pixels = k1555Pixels;
+                                            })},
+    // The file ends inside the four masks after the info header, or inside
+    // the 56-byte header.
+    {"AlphaMaskCutShort",
+     [] {
+         Bytes b = BuildBmp(Layout(40, 2, 16, kBiAlphaBitfields, {}, k1555Pixels, k1555));
+         b.resize(14 + 40 + 12);
+         return b;
+     }()},
+    {"Header56CutShort",
+     [] {
+         Bytes b = BuildBmp(Layout(56, 2, 32, kBiAlphaBitfields, {}, kArgbPixels, kArgb));
+         b.resize(14 + 50);
+         return b;
+     }()},
     {"OffsetIntoHeaders", Changed(kGood, [](BmpLayout& s) { s.offsetChange = -30; })},
     {"OffsetPastEnd", Changed(kGood, [](BmpLayout& s) { s.offsetChange = 1000; })},
     {"PixelsCutShort", Changed(kGood, [](BmpLayout& s) { s.pixels.resize(7); })},
@@ -346,6 +390,47 @@ TEST_P(BmpRefuseTest, FailsAndLeavesTheBitmapEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, BmpRefuseTest, testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The alpha mask a bitmap keeps: the one its header names when it lies in
+// the pixel apart from the colours, else none, and the pixels are opaque.
+struct AlphaMaskCase {
+    const char* name;
+    BmpLayout layout;
+    uint32_t alpha;
+};
+
+const AlphaMaskCase kAlphaMasks[] = {
+    {"AfterTheInfoHeader16", Layout(40, 2, 16, kBiAlphaBitfields, {}, k1555Pixels, k1555), 0x8000},
+    {"AfterTheInfoHeader32", Layout(40, 2, 32, kBiAlphaBitfields, {}, kArgbPixels, kArgb),
+     0xFF000000},
+    {"InsideHeader56", Layout(56, 2, 32, kBiAlphaBitfields, {}, kArgbPixels, kArgb), 0xFF000000},
+    {"OverRed",
+     Layout(40, 2, 32, kBiAlphaBitfields, {}, kArgbPixels,
+            {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFFFF0000}),
+     0},
+    {"Scattered",
+     Layout(40, 2, 32, kBiAlphaBitfields, {}, kArgbPixels,
+            {0x00FF0000, 0x0000FF00, 0x000000FF, 0xF0F00000}),
+     0},
+    {"PastThe16BitPixel",
+     Layout(40, 2, 16, kBiAlphaBitfields, {}, k1555Pixels, {0x7C00, 0x03E0, 0x001F, 0x18000}), 0},
+    // Three masks after the info header name no alpha.
+    {"PlainBitfields", Layout(40, 2, 32, kBiBitfields, {}, kArgbPixels, {0xFF0000, 0xFF00, 0xFF}),
+     0},
+};
+
+class BmpAlphaMaskTest : public testing::TestWithParam<AlphaMaskCase> {};
+
+TEST_P(BmpAlphaMaskTest, KeepsOnlyAMaskInsideThePixelApartFromTheColours) {
+    const Bytes file = BuildBmp(GetParam().layout);
+    MemoryReadStream stream(file);
+    Bitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromStream(stream));
+    EXPECT_EQ(bitmap.Masks().Alpha, GetParam().alpha);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, BmpAlphaMaskTest, testing::ValuesIn(kAlphaMasks),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Packed channels of any width come out at the nearest 8-bit level: value

@@ -1,12 +1,10 @@
 #include "app/automatic/automatic_mode.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "app/scratch_folder.h"
 #include "platform/memory_stream.h"
 #include "png/codec/animation_fixtures.h"
 #include "png/codec/same_picture.h"
@@ -20,19 +18,11 @@ namespace tavlo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
 using testing::Bytes;
 using testing::PngFileBuilder;
 using testing::SplitChunks;
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // A 16 x 16 palette picture with ancillary chunks, stored interlaced.
 Bytes PalettePicture() {
@@ -60,20 +50,13 @@ Bytes PalettePicture() {
     return out.Bytes();
 }
 
-class AutomaticModeTest : public ::testing::Test {
+class AutomaticModeTest : public test::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("tavlo-auto-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     // Runs the automatic mode; returns its result and collects its messages.
     RewriteOutcome Run(const fs::path& path) {
         return RunAutomaticMode(path, [this](const std::string& m) { messages_.push_back(m); });
     }
 
-    fs::path folder_;
     std::vector<std::string> messages_;
 };
 

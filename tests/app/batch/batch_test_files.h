@@ -3,34 +3,12 @@
 // Small picture files made in code, and a scratch folder, for the tests of
 // the smallest-files mode.
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
+#include "app/scratch_folder.h"
 #include "gif/gif_test_support.h"
 #include "platform/memory_stream.h"
 #include "png/codec/raw_picture.h"
 
 namespace tavlo::test {
-
-namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteFile(const fs::path& path, const Bytes& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 // A 32 x 32 RGB gradient stored without compression (level 0, filter None):
 // any real encoder makes it smaller.
@@ -95,20 +73,5 @@ inline Bytes SmallGif(bool transparent) {
     gif.Image(2, 2, LiteralData({0, 1, 2, 3})).Raw({';'});
     return gif.Bytes();
 }
-
-// A fresh folder for each test, removed after it.
-class ScratchFolderTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() /
-                  ("tavlo-batch-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    fs::path folder_;
-};
 
 }  // namespace tavlo::test

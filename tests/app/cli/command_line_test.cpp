@@ -90,6 +90,11 @@ TEST(CommandLineTest, TwoPicturesOrAFolderOpenTheManyFilesWindow) {
     // a folder after one picture is only noted, as before.
     EXPECT_EQ(Parse({folder, "/o"}).result.Command->Mode, RunMode::Automatic);
     EXPECT_EQ(Parse({"a.png", folder}).result.Command->Mode, RunMode::Window);
+    // After "--" the window takes names that start with "-" as typed.
+    const Parsed dashed = Parse({"--", "-a.png", "-b.png"});
+    ASSERT_TRUE(dashed.result.Command) << dashed.err;
+    EXPECT_EQ(dashed.result.Command->Mode, RunMode::ManyFiles);
+    EXPECT_EQ(dashed.result.Command->ManyPaths, (std::vector<std::string>{"-a.png", "-b.png"}));
 }
 
 TEST(CommandLineTest, UnknownOptionsAndMisplacedSwitchesGetTheUsageAndStatusTwo) {
@@ -247,16 +252,18 @@ TEST(CommandLineTest, EachOptimizeOptionReachesItsField) {
 }
 
 // A file whose name starts like an option is a path after "--", wherever
-// the "--" stands among the paths.
+// the "--" stands among the paths, and keeps the name the user typed.
 TEST(CommandLineTest, OptimizePathsAfterTheMarkMayStartWithADash) {
     struct Case {
         std::vector<std::string> arguments;
         std::vector<std::string> paths;
     };
     const Case cases[] = {
-        {{"--", "-dash.png"}, {"./-dash.png"}},
-        {{"a.png", "--", "-dash.png", "b.png"}, {"a.png", "./-dash.png", "b.png"}},
-        {{"-r", "a.png", "--", "--", "-r"}, {"a.png", "./--", "./-r"}},
+        {{"--", "-dash.png"}, {"-dash.png"}},
+        {{"a.png", "--", "-dash.png", "b.png"}, {"a.png", "-dash.png", "b.png"}},
+        {{"-r", "a.png", "--", "--", "-r"}, {"a.png", "--", "-r"}},
+        // A name typed as a relative path stays one, before the mark or after it.
+        {{"./-a.png", "--", "-a.png", "./-a.png"}, {"./-a.png", "-a.png", "./-a.png"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"--optimize"};

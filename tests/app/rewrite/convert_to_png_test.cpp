@@ -120,14 +120,19 @@ TEST_F(ConvertToPngTest, AnimatedGifBecomesAnAnimatedPngOfItsComposedFrames) {
 
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitfields = 3;
+constexpr uint32_t kAlphaBitfields = 6;
 
 // A 2 x 1 BMP file of 16- or 32-bit pixels, with an information header of
 // headerSize bytes naming the masks (red, green, blue, alpha) as far as it
-// holds them; a 40-byte header with bit fields has three masks after it.
+// holds them; a 40-byte header with bit fields has three masks after it,
+// with alpha bit fields four.
 Bytes PackedBmp(uint32_t headerSize, uint32_t compression, uint16_t bits,
                 std::array<uint32_t, 4> masks, std::array<uint32_t, 2> pixels) {
-    const bool masksAfter = headerSize == 40 && compression == kBitfields;
-    const uint32_t offset = 14 + headerSize + (masksAfter ? 12 : 0);
+    const size_t masksAfter = headerSize != 40                 ? 0
+                              : compression == kBitfields      ? 3
+                              : compression == kAlphaBitfields ? 4
+                                                               : 0;
+    const uint32_t offset = 14 + headerSize + uint32_t(4 * masksAfter);
     const uint32_t stride = (2 * bits / 8 + 3) / 4 * 4;
     Bytes bmp{'B', 'M'};
     const auto le = [&](uint32_t value, int bytes) {
@@ -136,7 +141,10 @@ Bytes PackedBmp(uint32_t headerSize, uint32_t compression, uint16_t bits,
     le(offset + stride, 4), le(0, 4), le(offset, 4);
     le(headerSize, 4), le(2, 4), le(1, 4), le(1, 2), le(bits, 2), le(compression, 4);
     le(stride, 4), le(2835, 4), le(2835, 4), le(0, 4), le(0, 4);
-    const size_t maskCount = masksAfter ? 3 : headerSize >= 56 ? 4 : headerSize >= 52 ? 3 : 0;
+    const size_t maskCount = masksAfter         ? masksAfter
+                             : headerSize >= 56 ? 4
+                             : headerSize >= 52 ? 3
+                                                : 0;
     for (size_t i = 0; i < maskCount; ++i) le(masks[i], 4);
     bmp.resize(offset);
     for (uint32_t pixel : pixels) le(pixel, bits / 8);
@@ -174,6 +182,22 @@ TEST_F(ConvertToPngTest, BmpKeepsTheAlphaItsHeaderNames) {
         {"v5_alpha_all_zero", PackedBmp(124, kBitfields, 32, argb, {0x102030, 0x405060}), opaque},
         {"v5_alpha_mask_over_red",
          PackedBmp(124, kBitfields, 32, {0xFF0000, 0xFF00, 0xFF, 0xFFFF0000}, pixels), opaque},
+        // Alpha bit fields name the alpha mask after the usual header or in
+        // the 56-byte one, and follow the same rules.
+        {"info_alpha_bitfields", PackedBmp(40, kAlphaBitfields, 32, argb, pixels), translucent},
+        {"header56_alpha_bitfields", PackedBmp(56, kAlphaBitfields, 32, argb, pixels), translucent},
+        {"info_alpha_bitfields_a1r5g5b5",
+         PackedBmp(40, kAlphaBitfields, 16, {0x7C00, 0x03E0, 0x001F, 0x8000},
+                   {0x8000 | 31 << 10 | 16, 5 << 5}),
+         Rgba(2, 1, {{255, 0, 132, 255}, {0, 41, 0, 0}})},
+        {"info_alpha_bitfields_all_zero",
+         PackedBmp(40, kAlphaBitfields, 32, argb, {0x102030, 0x405060}), opaque},
+        {"info_alpha_bitfields_over_green",
+         PackedBmp(40, kAlphaBitfields, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF00FF00}, pixels), opaque},
+        {"info_alpha_bitfields_past_the_pixel",
+         PackedBmp(40, kAlphaBitfields, 16, {0x7C00, 0x03E0, 0x001F, 0x10000},
+                   {31 << 10 | 16, 5 << 5}),
+         Rgba(2, 1, {{255, 0, 132, 255}, {0, 41, 0, 255}})},
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.name) + ".bmp";

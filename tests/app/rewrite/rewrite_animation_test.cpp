@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "app/rewrite/rewrite_file.h"
+#include "app/scratch_folder.h"
 #include "png/codec/animation_fixtures.h"
 #include "png/codec/animation_reader.h"
 #include "png/codec/same_animation.h"
@@ -15,28 +13,14 @@ namespace tavlo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
 using testing::AnimatedPng;
 using testing::Bytes;
 using testing::ThreeFrames;
 
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-class RewriteAnimationTest : public ::testing::Test {
+class RewriteAnimationTest : public test::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("tavlo-apng-" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     fs::path Write(const Bytes& bytes) {
         const fs::path path = folder_ / "moving.png";
         WriteFile(path, bytes);
@@ -53,8 +37,6 @@ class RewriteAnimationTest : public ::testing::Test {
         job.Plan = SmallestFilesPlan(options);
         return RewriteFile(job);
     }
-
-    fs::path folder_;
 };
 
 std::optional<Animation> ReadBack(const fs::path& path) {
