@@ -153,6 +153,7 @@ struct Candidate {
     Filtering Chosen;
     EffortSet Efforts;
     bool Zopfli = false;  // whether Zopfli squeezes it too, when asked
+    bool Quick = false;   // whether the few rounds of Zopfli on an icon do, unasked
 };
 
 // The filterings of an exhaustive search, the most promising first, that
@@ -165,7 +166,8 @@ constexpr size_t kZopfliCount = 3;
 // Adds one effort's finalists to the candidates: a filtering that an earlier
 // effort chose too (the same format and the same bytes) is compressed once,
 // with the deflaters of both. Zopfli squeezes each effort's first, and those
-// small enough (of the exhaustive search, its first few).
+// small enough (of the exhaustive search, its first few); its quick rounds on
+// an icon, each effort's first alone.
 void AddFinalists(std::vector<Candidate>& candidates, std::vector<Filtering> finalists,
                   int effort) {
     const bool exhaustive = effort == kExhaustiveEffort;
@@ -179,11 +181,12 @@ void AddFinalists(std::vector<Candidate>& candidates, std::vector<Filtering> fin
             return c.Chosen.Picture == f.Picture && c.Chosen.Data == f.Data;
         });
         if (same == candidates.end()) {
-            candidates.push_back({std::move(f), {}, false});
+            candidates.push_back({std::move(f), {}, false, false});
             same = candidates.end() - 1;
         }
         same->Efforts.set(size_t(deflaters));
         same->Zopfli |= zopfli;
+        same->Quick |= i == 0;
     }
 }
 
@@ -226,8 +229,11 @@ std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChu
         AddFinalists(candidates, search.FinalistsOf(effort), effort);
     std::vector<uint8_t> smallest;
     for (const Candidate& c : candidates) {
+        const ZopfliUse zopfli = options.Zopfli && c.Zopfli ? ZopfliUse::Asked
+                                 : c.Quick                  ? ZopfliUse::Quick
+                                                            : ZopfliUse::None;
         const std::vector<uint8_t> compressed =
-            FinalCompression(c.Chosen.Data, c.Efforts, options.Zopfli && c.Zopfli, options.Threads);
+            FinalCompression(c.Chosen.Data, c.Efforts, zopfli, options.Threads);
         if (compressed.empty()) continue;
         const RawFormat& format = c.Chosen.Picture->Format;
         std::vector<uint8_t> file = AssembleFile(
