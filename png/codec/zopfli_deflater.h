@@ -11,7 +11,8 @@ namespace tavlo {
 // smaller. Like libdeflate it compresses a whole buffer, at Finish, into a
 // zlib stream; iterations is its number of rounds (15 is its own default).
 // Zopfli splits the data into blocks before its rounds, by its own cost
-// estimate; on a few kilobytes one block is now and then the smaller choice.
+// estimate, a search that takes about a tenth of a second even on a few
+// kilobytes, where one block is mostly as small or smaller.
 class ZopfliDeflater : public Deflater {
   public:
     // Fewer than 1 iterations count as 1.

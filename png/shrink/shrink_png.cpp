@@ -153,7 +153,7 @@ struct Candidate {
     Filtering Chosen;
     EffortSet Efforts;
     bool Zopfli = false;  // whether Zopfli squeezes it too, when asked
-    bool Quick = false;   // whether the few rounds of Zopfli on an icon do, unasked
+    bool Quick = false;   // whether Zopfli's quick run on an icon does, unasked
 };
 
 // The filterings of an exhaustive search, the most promising first, that
@@ -166,7 +166,7 @@ constexpr size_t kZopfliCount = 3;
 // Adds one effort's finalists to the candidates: a filtering that an earlier
 // effort chose too (the same format and the same bytes) is compressed once,
 // with the deflaters of both. Zopfli squeezes each effort's first, and those
-// small enough (of the exhaustive search, its first few); its quick rounds on
+// small enough (of the exhaustive search, its first few); its quick run on
 // an icon, each effort's first alone.
 void AddFinalists(std::vector<Candidate>& candidates, std::vector<Filtering> finalists,
                   int effort) {

@@ -125,15 +125,18 @@ int ZopfliIterations(int effort, size_t bytes) {
     return int(std::clamp<size_t>(roundsOfAMiB / std::max<size_t>(bytes, 1), 1, 15));
 }
 
-// Filtered data of an icon, which a few rounds of Zopfli squeeze in a few
-// milliseconds, for a few per cent below libdeflate's strongest level: the
-// efforts from 2 on spend them there, asked for Zopfli or not.
+// Filtered data of an icon, which Zopfli's usual rounds on one block squeeze
+// in a few hundredths of a second at most, for a few per cent below
+// libdeflate's strongest level: the efforts from 2 on spend them there, asked
+// for Zopfli or not.
+// Zopfli's search for block splits alone takes about a tenth of a second,
+// whatever the size, and on an icon one block is mostly the smaller anyway.
 constexpr size_t kTinyForZopfli = 8 * 1024;
-constexpr int kQuickZopfliIterations = 5;
+constexpr int kQuickZopfliIterations = 15;
 
-// On an icon's data each round costs so little that a user who asked for
-// Zopfli gets more of them, each a byte or two, for about a tenth of a
-// second.
+// On an icon's data each round on one block costs so little that a user who
+// asked for Zopfli gets more of them, each a byte or two, for a few
+// hundredths of a second.
 int TinyZopfliIterations(size_t bytes) {
     return int(std::clamp<size_t>(96 * 1024 / std::max<size_t>(bytes, 1), 15, 60));
 }
@@ -153,13 +156,10 @@ std::vector<ZopfliRun> ZopfliRunsFor(int effort, size_t bytes, ZopfliUse use) {
     const bool tiny = bytes <= kTinyForZopfli;
     std::vector<ZopfliRun> runs;
     if (use != ZopfliUse::None && effort >= 2 && tiny)
-        runs.push_back({kQuickZopfliIterations, true});
+        runs.push_back({kQuickZopfliIterations, false});
     if (use != ZopfliUse::Asked) return runs;
-    const int iterations = tiny ? TinyZopfliIterations(bytes) : ZopfliIterations(effort, bytes);
-    runs.push_back({iterations, true});
-    // Zopfli splits blocks by its estimate of their cost, which on a few
-    // kilobytes now and then misses that one block is smaller.
-    if (tiny) runs.push_back({iterations, false});
+    runs.push_back({ZopfliIterations(effort, bytes), true});
+    if (tiny) runs.push_back({TinyZopfliIterations(bytes), false});
     return runs;
 }
 

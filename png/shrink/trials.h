@@ -40,7 +40,7 @@ std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interla
 // loses what a lower one would have found.
 using EffortSet = std::bitset<kExhaustiveEffort + 1>;
 
-// Which runs of Zopfli a filtering gets: none; the few quick rounds that
+// Which runs of Zopfli a filtering gets: none; the quick run that
 // the efforts from 2 on spend on an icon's data; or those and the long runs
 // of a user who asked for Zopfli.
 enum class ZopfliUse { None, Quick, Asked };

@@ -62,7 +62,7 @@ std::vector<uint8_t> Inflated(const std::vector<uint8_t>& stream, size_t size) {
     return out;
 }
 
-// Effort 2 squeezes an icon's data with a few rounds of Zopfli, which beat
+// Effort 2 squeezes an icon's data with a quick run of Zopfli, which beats
 // libdeflate's strongest level there; effort 1 stays with the fast deflaters.
 TEST(Trials, EffortTwoSqueezesAnIconBelowLibdeflate) {
     const std::vector<uint8_t> data = IconData();
