@@ -8,8 +8,8 @@
 
 namespace tavlo {
 
-ZopfliDeflater::ZopfliDeflater(CompressedSink& sink, int iterations)
-    : sink_(sink), iterations_(std::max(iterations, 1)) {}
+ZopfliDeflater::ZopfliDeflater(CompressedSink& sink, int iterations, bool splitBlocks)
+    : sink_(sink), iterations_(std::max(iterations, 1)), splitBlocks_(splitBlocks) {}
 
 void ZopfliDeflater::Feed(const uint8_t* bytes, uint32_t count) {
     if (!started_) return;
@@ -26,6 +26,7 @@ void ZopfliDeflater::Finish() {
     ZopfliOptions options;
     ZopfliInitOptions(&options);
     options.numiterations = iterations_;
+    options.blocksplitting = splitBlocks_ ? 1 : 0;
     unsigned char* output = nullptr;
     size_t size = 0;
     ZopfliCompress(&options, ZOPFLI_FORMAT_ZLIB, input_.data(), input_.size(), &output, &size);

@@ -170,6 +170,7 @@ struct Candidate {
     Finalist Chosen;
     EffortSet Efforts;
     bool Zopfli = false;  // whether Zopfli squeezes it too, when asked
+    bool Quick = false;   // whether Zopfli's quick run on an icon does, unasked
 };
 
 // The filterings of an exhaustive search, the most promising first, that
@@ -182,7 +183,8 @@ constexpr size_t kZopfliCount = 3;
 // Adds one effort's finalists to the candidates: a filtering that an earlier
 // effort chose too (the same format and the same bytes) is compressed once,
 // with the deflaters of both. Zopfli squeezes each effort's first, and those
-// small enough (of the exhaustive search, its first few).
+// small enough (of the exhaustive search, its first few); its quick run on
+// an icon, each effort's first alone.
 void AddFinalists(std::vector<Candidate>& candidates, const std::vector<Finalist>& finalists,
                   int effort) {
     const bool exhaustive = effort == kExhaustiveEffort;
@@ -196,11 +198,12 @@ void AddFinalists(std::vector<Candidate>& candidates, const std::vector<Finalist
             return c.Chosen.Format == f.Format && SameBytes(c.Chosen.Chosen, f.Chosen);
         });
         if (same == candidates.end()) {
-            candidates.push_back({f, {}, false});
+            candidates.push_back({f, {}, false, false});
             same = candidates.end() - 1;
         }
         same->Efforts.set(size_t(deflaters));
         same->Zopfli |= zopfli;
+        same->Quick |= i == 0;
     }
 }
 
@@ -245,7 +248,10 @@ std::vector<uint8_t> FileOf(const Candidate& c, uint8_t interlaceMethod,
         const HeldPicture picture = c.Chosen.Format->Picture();
         const std::vector<uint8_t> data =
             FilterPicture(*picture, interlaceMethod, c.Chosen.Chosen.Strategy);
-        compressed = FinalCompression(data, c.Efforts, options.Zopfli && c.Zopfli, options.Threads);
+        const ZopfliUse zopfli = options.Zopfli && c.Zopfli ? ZopfliUse::Asked
+                                 : c.Quick                  ? ZopfliUse::Quick
+                                                            : ZopfliUse::None;
+        compressed = FinalCompression(data, c.Efforts, zopfli, options.Threads);
     }
     if (compressed.empty()) return {};
     const RawFormat& format = c.Chosen.Format->Format();

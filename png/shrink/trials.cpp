@@ -101,7 +101,8 @@ struct Smallest {
     std::vector<uint8_t> Bytes;  // empty when no deflater could work
 };
 
-Smallest SmallestOf(const std::vector<uint8_t>& data, const std::vector<FinalDeflater>& deflaters,
+template <typename Deflaters>
+Smallest SmallestOf(const std::vector<uint8_t>& data, const Deflaters& deflaters,
                     unsigned threads) {
     std::vector<std::vector<uint8_t>> results(deflaters.size());
     ForEachInParallel(deflaters.size(), threads, [&](size_t i) {
@@ -122,6 +123,44 @@ Smallest SmallestOf(const std::vector<uint8_t>& data, const std::vector<FinalDef
 int ZopfliIterations(int effort, size_t bytes) {
     const size_t roundsOfAMiB = size_t(effort) * 2 * 1024 * 1024;
     return int(std::clamp<size_t>(roundsOfAMiB / std::max<size_t>(bytes, 1), 1, 15));
+}
+
+// Filtered data of an icon, which Zopfli's usual rounds on one block squeeze
+// in a few hundredths of a second at most, for a few per cent below
+// libdeflate's strongest level: the efforts from 2 on spend them there, asked
+// for Zopfli or not.
+// Zopfli's search for block splits alone takes about a tenth of a second,
+// whatever the size, and on an icon one block is mostly the smaller anyway.
+constexpr size_t kTinyForZopfli = 8 * 1024;
+constexpr int kQuickZopfliIterations = 15;
+
+// On an icon's data each round on one block costs so little that a user who
+// asked for Zopfli gets more of them, each a byte or two, for a few
+// hundredths of a second.
+int TinyZopfliIterations(size_t bytes) {
+    return int(std::clamp<size_t>(96 * 1024 / std::max<size_t>(bytes, 1), 15, 60));
+}
+
+// One run of Zopfli.
+struct ZopfliRun {
+    int Iterations = 1;
+    bool SplitBlocks = true;
+    bool Matches() const { return true; }
+    std::unique_ptr<Deflater> Make(CompressedSink& sink) const {
+        return std::make_unique<ZopfliDeflater>(sink, Iterations, SplitBlocks);
+    }
+};
+
+// The runs of Zopfli for the highest effort of a filtering's set.
+std::vector<ZopfliRun> ZopfliRunsFor(int effort, size_t bytes, ZopfliUse use) {
+    const bool tiny = bytes <= kTinyForZopfli;
+    std::vector<ZopfliRun> runs;
+    if (use != ZopfliUse::None && effort >= 2 && tiny)
+        runs.push_back({kQuickZopfliIterations, false});
+    if (use != ZopfliUse::Asked) return runs;
+    runs.push_back({ZopfliIterations(effort, bytes), true});
+    if (tiny) runs.push_back({TinyZopfliIterations(bytes), false});
+    return runs;
 }
 
 }  // namespace
@@ -216,7 +255,7 @@ std::vector<Filtering> BestFilterings(const RawPicture& picture, uint8_t interla
 }
 
 std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data, EffortSet efforts,
-                                      bool zopfli, unsigned threads) {
+                                      ZopfliUse zopfli, unsigned threads) {
     std::set<FinalDeflater> chosen;
     int highest = 1;
     for (int effort = 1; effort <= kExhaustiveEffort; ++effort) {
@@ -224,17 +263,16 @@ std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data, EffortSe
         AddDeflatersOf(effort, data.size(), chosen);
         highest = effort;
     }
-    Smallest smallest = SmallestOf(data, {chosen.begin(), chosen.end()}, threads);
+    const std::vector<ZopfliRun> runs = ZopfliRunsFor(highest, data.size(), zopfli);
+    Smallest smallest = SmallestOf(data, std::vector(chosen.begin(), chosen.end()), threads);
     // Zopfli is a better matcher: where matching lost to Huffman codes alone
     // or to runs, its long work would find nothing.
-    if (zopfli && (smallest.Matched || IsSmallForZopfli(data.size()))) {
-        const int iterations = ZopfliIterations(highest, data.size());
-        std::vector<uint8_t> squeezed = Compress(data, [&](CompressedSink& sink) {
-            return std::make_unique<ZopfliDeflater>(sink, iterations);
-        });
-        if (!squeezed.empty() && squeezed.size() < smallest.Bytes.size())
-            smallest.Bytes = std::move(squeezed);
-    }
+    if (runs.empty() || (!smallest.Matched && !IsSmallForZopfli(data.size())))
+        return std::move(smallest.Bytes);
+    Smallest squeezed = SmallestOf(data, runs, threads);
+    if (!squeezed.Bytes.empty() &&
+        (smallest.Bytes.empty() || squeezed.Bytes.size() < smallest.Bytes.size()))
+        return std::move(squeezed.Bytes);
     return std::move(smallest.Bytes);
 }
 
@@ -243,7 +281,8 @@ std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
     EffortSet efforts;
     for (int effort = 1; effort <= std::min(options.Effort, kExhaustiveEffort); ++effort)
         efforts.set(size_t(effort));
-    return FinalCompression(data, efforts, options.Zopfli, options.Threads);
+    return FinalCompression(data, efforts, options.Zopfli ? ZopfliUse::Asked : ZopfliUse::Quick,
+                            options.Threads);
 }
 
 }  // namespace tavlo

@@ -54,11 +54,16 @@ unsigned TrialThreads(unsigned threads, uint64_t bytes);
 // loses what a lower one would have found.
 using EffortSet = std::bitset<kExhaustiveEffort + 1>;
 
+// Which runs of Zopfli a filtering gets: none; the quick run that
+// the efforts from 2 on spend on an icon's data; or those and the long runs
+// of a user who asked for Zopfli.
+enum class ZopfliUse { None, Quick, Asked };
+
 // The zlib stream of the image data compressed by the final deflaters of
-// each effort in the set, and by Zopfli when asked, the smallest of them;
-// nothing when memory ran out.
+// each effort in the set, and by the Zopfli runs of each, the smallest of
+// them; nothing when memory ran out.
 std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data, EffortSet efforts,
-                                      bool zopfli, unsigned threads);
+                                      ZopfliUse zopfli, unsigned threads);
 // The same with the deflaters of every effort up to the options' own.
 std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
                                       const ShrinkOptions& options);

@@ -85,6 +85,7 @@ std::vector<DeflaterCase> AllDeflaters() {
         {"libdeflate level 12", Make<LibdeflateDeflater>(12)},
         {"zopfli 1 iteration", Make<ZopfliDeflater>(1)},
         {"zopfli no iterations", Make<ZopfliDeflater>(0)},
+        {"zopfli one block", Make<ZopfliDeflater>(2, false)},
     };
     for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
         cases.push_back({"zlib strategy " + std::to_string(strategy),
