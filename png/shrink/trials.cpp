@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <set>
 
 #include "platform/parallel.h"
@@ -101,20 +102,26 @@ struct Smallest {
     std::vector<uint8_t> Bytes;  // empty when no deflater could work
 };
 
+// Only the smallest stream so far is kept: on a huge picture each deflater's
+// output can be tens of megabytes. Of streams of one size, the first
+// deflater's wins, whichever thread finishes first.
 template <typename Deflaters>
 Smallest SmallestOf(const std::vector<uint8_t>& data, const Deflaters& deflaters,
                     unsigned threads) {
-    std::vector<std::vector<uint8_t>> results(deflaters.size());
-    ForEachInParallel(deflaters.size(), threads, [&](size_t i) {
-        results[i] = Compress(data, [&](CompressedSink& sink) { return deflaters[i].Make(sink); });
-    });
+    std::mutex guard;
     Smallest smallest;
-    for (size_t i = 0; i < results.size(); ++i) {
-        if (!results[i].empty() &&
-            (smallest.Bytes.empty() || results[i].size() < smallest.Bytes.size())) {
-            smallest = {deflaters[i].Matches(), std::move(results[i])};
-        }
-    }
+    size_t smallestIndex = 0;
+    ForEachInParallel(deflaters.size(), threads, [&](size_t i) {
+        std::vector<uint8_t> result =
+            Compress(data, [&](CompressedSink& sink) { return deflaters[i].Make(sink); });
+        if (result.empty()) return;
+        const std::lock_guard<std::mutex> lock(guard);
+        const bool better = smallest.Bytes.empty() || result.size() < smallest.Bytes.size() ||
+                            (result.size() == smallest.Bytes.size() && i < smallestIndex);
+        if (!better) return;
+        smallest = {deflaters[i].Matches(), std::move(result)};
+        smallestIndex = i;
+    });
     return smallest;
 }
 
