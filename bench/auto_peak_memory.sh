@@ -13,22 +13,7 @@ build_dir=${1:-$root/build-bench}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-python3 - "$work/big.png" <<'PYTHON'
-import struct, sys, zlib
-
-def chunk(name, data):
-    return struct.pack(">I", len(data)) + name + data + struct.pack(">I", zlib.crc32(name + data))
-
-side = 16384
-deflate = zlib.compressobj(9)
-stripes = b"\0" + bytes((x // 64) % 256 for x in range(side))
-flat = b"\2" + bytes(side)
-data = b"".join(deflate.compress(stripes if y % 2 else flat) for y in range(side)) + deflate.flush()
-header = struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0)
-idat = b"".join(chunk(b"IDAT", data[i:i + 65536]) for i in range(0, len(data), 65536))
-with open(sys.argv[1], "wb") as out:
-    out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + idat + chunk(b"IEND", b""))
-PYTHON
+python3 "$root/bench/make_big_grey.py" "$work/big.png"
 
 size_before=$(stat -c %s "$work/big.png")
 /usr/bin/time -f "%M %e" -o "$work/time" "$build_dir/app/tavlo" "$work/big.png" /o 2>"$work/messages" || true
