@@ -44,7 +44,9 @@ std::optional<uint64_t> DoneFiles::AlreadyDone(const InputFile& file) {
     const std::optional<FileIdentity> now = IdentityOf(file.Path);
     if (!now) return std::nullopt;
     before_[file.Path] = *now;
-    if (force_) return std::nullopt;
+    // A record says the file itself is smallest; an output folder must still
+    // receive its copy.
+    if (force_ || !settings_.OutFolder.empty()) return std::nullopt;
     const auto text = ReadExtendedAttribute(file.Path, kDoneRecordAttribute, kLongestRecord);
     const auto record = text ? ParseDoneRecord(*text) : std::nullopt;
     if (!record || !RecordCovers(*record, *now, settings_.Shrink, VersionText)) return std::nullopt;

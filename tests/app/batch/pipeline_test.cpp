@@ -183,6 +183,21 @@ TEST_F(PipelineTest, SecondRunPassesOverWhatTheFirstLeftSmallest) {
     EXPECT_EQ(out_.rfind(skippedBoth, 0), 0u) << out_;
 }
 
+TEST_F(PipelineTest, AnOutputFolderGetsEveryFileAlthoughItsRecordSaysDone) {
+    if (!RecordsKept()) GTEST_SKIP() << "no extended attributes here";
+    const std::filesystem::path source = folder_ / "in";
+    std::filesystem::create_directories(source);
+    WriteFile(source / "a.png", StoredPng());
+    EXPECT_EQ(Run({source.string()}), 0);
+    ASSERT_TRUE(RecordOf("in/a.png"));
+    const Bytes smallest = ReadFile(source / "a.png");
+
+    const std::filesystem::path out = folder_ / "out";
+    EXPECT_EQ(Run({"-o", out.string(), source.string()}), 0);
+    EXPECT_EQ(out_.find("skipped"), std::string::npos) << out_;
+    EXPECT_EQ(ReadFile(out / "a.png"), smallest);
+}
+
 TEST_F(PipelineTest, AFileChangedSinceItsRecordIsWorkedOnAgain) {
     if (!RecordsKept()) GTEST_SKIP() << "no extended attributes here";
     for (const char* name : {"grown.png", "same-size.png"}) WriteFile(folder_ / name, StoredPng());
