@@ -18,13 +18,26 @@ namespace {
 
 constexpr uint32_t kLargestChunk = 0x7FFFFFFF;
 
-// Keeps the compressed bytes in memory.
+// Keeps the compressed bytes in memory, and lets them go as soon as they
+// grow past a limit: a stream larger than one already made cannot win, and
+// on a huge picture it can take tens of megabytes.
 class KeptBytes : public CompressedSink {
   public:
+    explicit KeptBytes(const std::atomic<size_t>& limit) : limit_(limit) {}
     void Take(const uint8_t* bytes, size_t count) override {
+        if (Over) return;
+        if (Bytes.size() + count > limit_.load()) {
+            Over = true;
+            std::vector<uint8_t>().swap(Bytes);
+            return;
+        }
         Bytes.insert(Bytes.end(), bytes, bytes + count);
     }
     std::vector<uint8_t> Bytes;
+    bool Over = false;
+
+  private:
+    const std::atomic<size_t>& limit_;
 };
 
 // Pictures small enough that trying every filter of every row against
@@ -37,12 +50,14 @@ bool PredictionRarelyPays(const RawFormat& f) {
 
 using MakeDeflater = std::function<std::unique_ptr<Deflater>(CompressedSink&)>;
 
-// The zlib stream of the data; nothing when the deflater could not work.
-std::vector<uint8_t> Compress(const std::vector<uint8_t>& data, const MakeDeflater& make) {
-    KeptBytes kept;
+// The zlib stream of the data; nothing when the deflater could not work or
+// its stream grew past the limit.
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& data, const MakeDeflater& make,
+                              const std::atomic<size_t>& limit) {
+    KeptBytes kept(limit);
     std::unique_ptr<Deflater> deflater = make(kept);
     deflater->FeedWhole(data.data(), data.size());
-    if (!deflater->Started()) return {};
+    if (!deflater->Started() || kept.Over) return {};
     return std::move(kept.Bytes);
 }
 
@@ -102,18 +117,20 @@ struct Smallest {
     std::vector<uint8_t> Bytes;  // empty when no deflater could work
 };
 
-// Only the smallest stream so far is kept: on a huge picture each deflater's
-// output can be tens of megabytes. Of streams of one size, the first
-// deflater's wins, whichever thread finishes first.
+// Only the smallest stream so far is kept, and a stream that grows past it
+// is let go; a huge picture's deflaters run one at a time, so that the
+// first, libdeflate's, sets that limit for the rest. Of streams of one
+// size, the first deflater's wins, whichever thread finishes first.
 template <typename Deflaters>
 Smallest SmallestOf(const std::vector<uint8_t>& data, const Deflaters& deflaters,
                     unsigned threads) {
     std::mutex guard;
     Smallest smallest;
     size_t smallestIndex = 0;
-    ForEachInParallel(deflaters.size(), threads, [&](size_t i) {
-        std::vector<uint8_t> result =
-            Compress(data, [&](CompressedSink& sink) { return deflaters[i].Make(sink); });
+    std::atomic<size_t> limit{SIZE_MAX};
+    ForEachInParallel(deflaters.size(), TrialThreads(threads, data.size()), [&](size_t i) {
+        std::vector<uint8_t> result = Compress(
+            data, [&](CompressedSink& sink) { return deflaters[i].Make(sink); }, limit);
         if (result.empty()) return;
         const std::lock_guard<std::mutex> lock(guard);
         const bool better = smallest.Bytes.empty() || result.size() < smallest.Bytes.size() ||
@@ -121,6 +138,7 @@ Smallest SmallestOf(const std::vector<uint8_t>& data, const Deflaters& deflaters
         if (!better) return;
         smallest = {deflaters[i].Matches(), std::move(result)};
         smallestIndex = i;
+        limit.store(smallest.Bytes.size());
     });
     return smallest;
 }
