@@ -134,12 +134,12 @@ LosslessFormat GreyFormat(const Source& source, const Traits<T>& traits, uint8_t
 template <typename T>
 LosslessFormat ColourFormat(const Source& source, const Traits<T>& traits) {
     const bool channel = traits.Kind == Alpha::Channel;
-    const uint8_t depth = uint8_t(8 * sizeof(T));
+    constexpr uint8_t depth = uint8_t(8 * sizeof(T));
     RawFormat format = FormatOf(*source, channel ? kRgba : kRgb, depth);
     if (traits.Kind == Alpha::Key) format.Transparency = KeyBytes(traits.Key, false);
     const uint32_t samples = channel ? 4 : 3;
     return Made<T>(source, std::move(format),
-                   [channel, depth, samples](const Rgba<T>* p, uint32_t width, uint8_t* row) {
+                   [channel, samples](const Rgba<T>* p, uint32_t width, uint8_t* row) {
                        for (uint64_t x = 0; x < width; ++x, ++p) {
                            PutSample(row, x * samples, depth, p->R);
                            PutSample(row, x * samples + 1, depth, p->G);
