@@ -5,6 +5,7 @@
 
 #include "platform/memory_stream.h"
 #include "platform/parallel.h"
+#include "png/codec/chunk_walker.h"
 #include "png/shrink/clear_colour.h"
 #include "png/shrink/kept_chunks.h"
 #include "png/shrink/plan.h"
@@ -285,6 +286,42 @@ std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChu
     return smallest;
 }
 
+// The file's own image data, whole: the strict read has shown that it
+// inflates to the picture. Nothing when the file cannot be walked again.
+std::vector<uint8_t> StoredImageData(const std::vector<uint8_t>& file, const Limits& limits) {
+    MemoryReadStream stream(file);
+    ChunkWalker walker(stream, Leniency::Strict, limits);
+    std::vector<uint8_t> stored;
+    if (walker.ReadSignature() != NoError) return {};
+    while (walker.NextChunk() == NoError && !walker.Is("IEND")) {
+        if (!walker.Is("IDAT")) {
+            if (walker.SkipChunk() != NoError) return {};
+            continue;
+        }
+        const size_t at = stored.size();
+        stored.resize(at + walker.DataLeft());
+        if (walker.ReadData(stored.data() + at) != NoError) return {};
+    }
+    return stored;
+}
+
+// A file compressed well elsewhere may need no new image data at all: its
+// own, written again with the chunks kept, can be smaller than anything our
+// deflaters make, and a file should never come out larger than stripping it
+// alone would make it. Only where the interlacing stays as the file has it.
+void KeepStoredImageDataIfSmaller(const std::vector<uint8_t>& file, const RawPicture& picture,
+                                  const std::vector<KeptChunk>& chunks,
+                                  const ShrinkOptions& options, const Limits& limits,
+                                  std::vector<uint8_t>& smallest) {
+    const RawFormat& format = picture.Format;
+    if (smallest.empty() || (format.InterlaceMethod != 0 && !options.KeepInterlace)) return;
+    const std::vector<uint8_t> stored = StoredImageData(file, limits);
+    if (stored.empty()) return;
+    std::vector<uint8_t> rewritten = AssembleFile(format, format.InterlaceMethod,
+                                                  ChunksForFormat(chunks, format, format), stored);
+    if (rewritten.size() < smallest.size()) smallest = std::move(rewritten);
+}
+
 }  // namespace
 
 ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& options,
@@ -293,7 +330,11 @@ ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& 
     ShrunkFile shrunk;
     std::vector<FileChunk> chunks;
     const std::optional<RawPicture> picture = ReadRawPicture(stream, shrunk.Error, limits, &chunks);
-    if (picture) shrunk.Bytes = Shrink(*picture, KeptChunks(chunks, options.Strip), options);
+    if (picture) {
+        const std::vector<KeptChunk> kept = KeptChunks(chunks, options.Strip);
+        shrunk.Bytes = Shrink(*picture, kept, options);
+        KeepStoredImageDataIfSmaller(file, *picture, kept, options, limits, shrunk.Bytes);
+    }
     shrunk.OutOfMemory = picture && shrunk.Bytes.empty();
     return shrunk;
 }

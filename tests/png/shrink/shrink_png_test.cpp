@@ -11,6 +11,7 @@
 
 #include "../corpus_files.h"
 #include "../png_file_builder.h"
+#include "png/shrink/trials.h"
 #include "shrink_test_support.h"
 
 namespace tavlo {
@@ -78,6 +79,33 @@ TEST(ShrinkPngFile, ZopfliAndSixteenBitSamplesStayExact) {
     const ShrunkFile shrunk = ShrinkPngFile(original, options);
     EXPECT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same);
     EXPECT_LT(shrunk.Bytes.size(), original.size());
+}
+
+// Image data squeezed far harder than the quickest effort squeezes, behind
+// a text chunk: stripping the chunk alone gives a smaller file than
+// compressing the picture anew.
+TEST(ShrinkPngFile, NoFileComesOutLargerThanItsOwnImageDataWithTheChunksKept) {
+    const RawPicture picture = MakePicture(64, 64, 0, 8, [](uint32_t x, uint32_t y, uint32_t) {
+        uint32_t h = ((x + y / 8 * 5) % 24) * 0x9E3779B1u;
+        return (h ^ h >> 13) % 7 * 37;
+    });
+    ShrinkOptions hardest;
+    hardest.Effort = 3;
+    hardest.Zopfli = true;
+    const testing::Bytes squeezed =
+        FinalCompression(FilterPicture(picture, 0, FilterStrategy::None), hardest);
+    auto build = [&](bool withText) {
+        testing::PngFileBuilder builder;
+        builder.Ihdr(64, 64, 8, 0);
+        if (withText) builder.Chunk("tEXt", {'a', 0, 'b'});
+        return builder.Chunk("IDAT", squeezed).Iend().Build();
+    };
+    ShrinkOptions quickest;
+    quickest.Effort = 1;
+    quickest.Strip = MetadataPolicy::All;
+    const ShrunkFile shrunk = ShrinkPngFile(build(true), quickest);
+    EXPECT_LE(shrunk.Bytes.size(), build(false).size());
+    EXPECT_EQ(Compare(build(true), shrunk.Bytes), PictureMatch::Same);
 }
 
 // 200 pairs of grey and alpha in no order: as palette indexes the image data
