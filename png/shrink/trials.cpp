@@ -81,12 +81,16 @@ struct FinalDeflater {
 
 // libdeflate's levels 11 and 12 take several times as long as 10 on large
 // pictures for a few tenths of a per cent there; on small ones they gain
-// a few per cent, quickly.
-int StrongestLevel(int effort, size_t bytes) {
+// a few per cent, quickly. Level 12 is mostly, not always, the smaller of
+// the two (an interlaced photograph), so 11 runs wherever 12 does.
+void AddStrongestLevels(int effort, size_t bytes, std::set<FinalDeflater>& deflaters) {
     constexpr size_t kMiB = 1024 * 1024;
-    if (effort >= 3) return 12;
-    if (effort == 2) return bytes <= kMiB / 8 ? 12 : bytes <= 4 * kMiB ? 11 : 10;
-    return bytes <= 4 * kMiB ? 10 : 9;
+    if (effort >= 3 || (effort == 2 && bytes <= 8 * kMiB)) {
+        deflaters.insert({false, 12});
+        deflaters.insert({false, 11});
+    } else {
+        deflaters.insert({false, effort == 2 ? 11 : bytes <= 4 * kMiB ? 10 : 9});
+    }
 }
 
 // Every level of both libraries, which parse differently enough that on a
@@ -100,7 +104,7 @@ void AddEveryLevel(std::set<FinalDeflater>& deflaters) {
 
 void AddDeflatersOf(int effort, size_t bytes, std::set<FinalDeflater>& deflaters) {
     if (effort >= kExhaustiveEffort) AddEveryLevel(deflaters);
-    deflaters.insert({false, StrongestLevel(effort, bytes)});
+    AddStrongestLevels(effort, bytes, deflaters);
     // Noisy pictures (photographs) leave deflate few repeats worth a
     // reference: there, Huffman codes alone, or runs, beat the matchers, and
     // they cost next to nothing.
@@ -156,7 +160,7 @@ int ZopfliIterations(int effort, size_t bytes) {
 // for Zopfli or not.
 // Zopfli's search for block splits alone takes about a tenth of a second,
 // whatever the size, and on an icon one block is mostly the smaller anyway.
-constexpr size_t kTinyForZopfli = 8 * 1024;
+constexpr size_t kTinyForZopfli = 16 * 1024;
 constexpr int kQuickZopfliIterations = 15;
 
 // On an icon's data each round on one block costs so little that a user who
