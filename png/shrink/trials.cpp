@@ -173,22 +173,30 @@ int TinyZopfliIterations(size_t bytes) {
 // One run of Zopfli.
 struct ZopfliRun {
     int Iterations = 1;
-    bool SplitBlocks = true;
+    ZopfliBlocks Blocks = ZopfliBlocks::Split;
     bool Matches() const { return true; }
     std::unique_ptr<Deflater> Make(CompressedSink& sink) const {
-        return std::make_unique<ZopfliDeflater>(sink, Iterations, SplitBlocks);
+        return std::make_unique<ZopfliDeflater>(sink, Iterations, Blocks);
     }
 };
+
+// Zopfli's own search for where blocks end costs more than all its rounds
+// on data this small, and ours comes within a few bytes of it; above it,
+// ours misses more.
+constexpr size_t kQuickBlocksBytes = 8 * 1024;
 
 // The runs of Zopfli for the highest effort of a filtering's set.
 std::vector<ZopfliRun> ZopfliRunsFor(int effort, size_t bytes, ZopfliUse use) {
     const bool tiny = bytes <= kTinyForZopfli;
     std::vector<ZopfliRun> runs;
     if (use != ZopfliUse::None && effort >= 2 && tiny)
-        runs.push_back({kQuickZopfliIterations, false});
+        runs.push_back({kQuickZopfliIterations, ZopfliBlocks::One});
     if (use != ZopfliUse::Asked) return runs;
-    runs.push_back({ZopfliIterations(effort, bytes), true});
-    if (tiny) runs.push_back({TinyZopfliIterations(bytes), false});
+    if (bytes <= kQuickBlocksBytes)
+        runs.push_back({TinyZopfliIterations(bytes), ZopfliBlocks::QuickSplit});
+    else
+        runs.push_back({ZopfliIterations(effort, bytes), ZopfliBlocks::Split});
+    if (tiny) runs.push_back({TinyZopfliIterations(bytes), ZopfliBlocks::One});
     return runs;
 }
 

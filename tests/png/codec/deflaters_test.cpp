@@ -85,7 +85,8 @@ std::vector<DeflaterCase> AllDeflaters() {
         {"libdeflate level 12", Make<LibdeflateDeflater>(12)},
         {"zopfli 1 iteration", Make<ZopfliDeflater>(1)},
         {"zopfli no iterations", Make<ZopfliDeflater>(0)},
-        {"zopfli one block", Make<ZopfliDeflater>(2, false)},
+        {"zopfli one block", Make<ZopfliDeflater>(2, ZopfliBlocks::One)},
+        {"zopfli quick blocks", Make<ZopfliDeflater>(2, ZopfliBlocks::QuickSplit)},
     };
     for (int strategy : {Z_DEFAULT_STRATEGY, Z_FILTERED, Z_HUFFMAN_ONLY, Z_RLE, Z_FIXED}) {
         cases.push_back({"zlib strategy " + std::to_string(strategy),
@@ -215,6 +216,20 @@ TEST(DeflaterTest, FeedingTheWholeBufferWritesWhatFeedingWrites) {
     budgeted.FeedWhole(input.data(), input.size());
     EXPECT_TRUE(budgeted.OverBudget());
     EXPECT_TRUE(over.Kept.empty());
+}
+
+// Two halves that share no byte values: one block's code must cover both
+// alphabets, two blocks each code their own. The quick search finds the
+// change, and its stream inflates back.
+TEST(DeflaterTest, QuickBlocksEndWhereTheDataChanges) {
+    std::mt19937 random(5);
+    Bytes input(6000);
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = uint8_t(i < 3000 ? random() % 4 : 128 + random() % 64);
+    const auto zopfli = [](ZopfliBlocks blocks) { return Make<ZopfliDeflater>(5, blocks); };
+    const Bytes quick = Compressed(zopfli(ZopfliBlocks::QuickSplit), input);
+    EXPECT_LT(quick.size(), Compressed(zopfli(ZopfliBlocks::One), input).size());
+    EXPECT_EQ(Inflated(quick, input.size()), input);
 }
 
 }  // namespace
