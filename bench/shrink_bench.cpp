@@ -77,7 +77,7 @@ void BM_Deflate(benchmark::State& state) {
 
 BENCHMARK(BM_FilterPicture)
     ->ArgName("strategy")
-    ->DenseRange(int(FilterStrategy::None), int(FilterStrategy::Brute))
+    ->DenseRange(int(FilterStrategy::None), int(FilterStrategy::BruteAfterRows))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate)->ArgName("deflater")->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deflate)->ArgName("deflater")->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,9 +2,11 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <new>
@@ -92,30 +94,45 @@ class BigramScorer : public RowScorer {
     std::array<uint64_t, 65536 / 64> seen_{};
 };
 
-// What deflate itself makes of the candidate after the row chosen before it.
+// What deflate itself makes of the candidate after rows chosen before it:
+// the more of them it sees, the better it counts the matches the candidate
+// would find there, and the longer each count takes.
 class CompressedSizeScorer : public RowScorer {
   public:
     // A fast level: the choice needs sizes that compare, not the smallest.
     static constexpr int kLevel = 2;
+    // Rows before the candidate beyond one are let go past this many bytes.
+    static constexpr size_t kMostBytesBefore = 16 * 1024;
 
-    explicit CompressedSizeScorer(uint32_t maxRowBytes)
-        : compressor_(libdeflate_alloc_compressor(kLevel)), input_(2 * (size_t(maxRowBytes) + 1)) {
+    CompressedSizeScorer(uint32_t maxRowBytes, size_t rowsBefore)
+        : compressor_(libdeflate_alloc_compressor(kLevel)), rowsBefore_(rowsBefore) {
         if (!compressor_) throw std::bad_alloc();
+        const size_t rowBytes = size_t(maxRowBytes) + 1;
+        const size_t before = std::max(rowBytes, std::min(rowsBefore * rowBytes, kMostBytesBefore));
+        input_.resize(before + rowBytes);
         output_.resize(libdeflate_deflate_compress_bound(compressor_.get(), input_.size()));
     }
 
     double Cost(uint8_t filterType, const uint8_t* row, uint32_t count) override {
-        input_[previousBytes_] = filterType;
-        std::memcpy(input_.data() + previousBytes_ + 1, row, count);
+        input_[bytesBefore_] = filterType;
+        std::memcpy(input_.data() + bytesBefore_ + 1, row, count);
         return double(libdeflate_deflate_compress(compressor_.get(), input_.data(),
-                                                  previousBytes_ + 1 + count, output_.data(),
+                                                  bytesBefore_ + 1 + count, output_.data(),
                                                   output_.size()));
     }
 
     void Chosen(uint8_t filterType, const uint8_t* row, uint32_t count) override {
-        input_[0] = filterType;
-        std::memcpy(input_.data() + 1, row, count);
-        previousBytes_ = size_t(count) + 1;
+        input_[bytesBefore_] = filterType;
+        std::memcpy(input_.data() + bytesBefore_ + 1, row, count);
+        bytesBefore_ += size_t(count) + 1;
+        rowBytesBefore_.push_back(size_t(count) + 1);
+        while (rowBytesBefore_.size() > rowsBefore_ ||
+               (rowBytesBefore_.size() > 1 && bytesBefore_ > kMostBytesBefore)) {
+            const size_t oldest = rowBytesBefore_.front();
+            rowBytesBefore_.pop_front();
+            bytesBefore_ -= oldest;
+            std::memmove(input_.data(), input_.data() + oldest, bytesBefore_);
+        }
     }
 
   private:
@@ -124,10 +141,12 @@ class CompressedSizeScorer : public RowScorer {
     };
 
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor_;
-    // The previous chosen row with its filter type, then the candidate.
+    size_t rowsBefore_;
+    // The rows chosen before with their filter types, then the candidate.
     std::vector<uint8_t> input_;
     std::vector<uint8_t> output_;
-    size_t previousBytes_ = 0;
+    std::deque<size_t> rowBytesBefore_;
+    size_t bytesBefore_ = 0;
 };
 
 std::unique_ptr<RowScorer> ScorerFor(FilterStrategy strategy, uint32_t maxRowBytes) {
@@ -135,7 +154,9 @@ std::unique_ptr<RowScorer> ScorerFor(FilterStrategy strategy, uint32_t maxRowByt
         case FilterStrategy::MinSum: return std::make_unique<AbsoluteSumScorer>();
         case FilterStrategy::Entropy: return std::make_unique<EntropyScorer>();
         case FilterStrategy::Bigrams: return std::make_unique<BigramScorer>();
-        case FilterStrategy::Brute: return std::make_unique<CompressedSizeScorer>(maxRowBytes);
+        case FilterStrategy::Brute: return std::make_unique<CompressedSizeScorer>(maxRowBytes, 1);
+        case FilterStrategy::BruteAfterRows:
+            return std::make_unique<CompressedSizeScorer>(maxRowBytes, 8);
         default: return nullptr;
     }
 }

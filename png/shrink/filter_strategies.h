@@ -16,10 +16,11 @@ enum class FilterStrategy {
     Up,
     Average,
     Paeth,
-    MinSum,   // the smallest sum of the filtered bytes taken as signed values
-    Entropy,  // the smallest Shannon entropy of the filtered bytes
-    Bigrams,  // the fewest distinct pairs of neighbouring filtered bytes
-    Brute,    // the smallest deflate output of the row after the one before it
+    MinSum,          // the smallest sum of the filtered bytes taken as signed values
+    Entropy,         // the smallest Shannon entropy of the filtered bytes
+    Bigrams,         // the fewest distinct pairs of neighbouring filtered bytes
+    Brute,           // the smallest deflate output of the row after the one before it
+    BruteAfterRows,  // the same after up to 8 rows before it (16 KiB)
 };
 
 // The image data of a picture before compression: for each row, pass by pass

@@ -215,6 +215,7 @@ std::vector<FilterStrategy> StrategiesFor(const RawFormat& format, int effort) {
         lowDepth ? std::vector{S::None, S::MinSum, S::Entropy, S::Bigrams}
                  : std::vector{S::None, S::Sub, S::Up, S::Paeth, S::MinSum, S::Entropy, S::Bigrams};
     const uint64_t bytes = (uint64_t(format.Width) * BitsPerPixel(format) / 8 + 1) * format.Height;
+    if (effort >= kExhaustiveEffort) strategies.push_back(S::BruteAfterRows);
     if (effort >= 3) {
         for (S more : {S::Sub, S::Up, S::Average, S::Paeth, S::Brute}) strategies.push_back(more);
     } else if (bytes <= kBruteForceBytes) {

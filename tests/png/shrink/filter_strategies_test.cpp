@@ -24,9 +24,10 @@ using testing::Bytes;
 constexpr FilterStrategy kFixed[] = {FilterStrategy::None, FilterStrategy::Sub, FilterStrategy::Up,
                                      FilterStrategy::Average, FilterStrategy::Paeth};
 constexpr FilterStrategy kAll[] = {
-    FilterStrategy::None,    FilterStrategy::Sub,     FilterStrategy::Up,
-    FilterStrategy::Average, FilterStrategy::Paeth,   FilterStrategy::MinSum,
-    FilterStrategy::Entropy, FilterStrategy::Bigrams, FilterStrategy::Brute,
+    FilterStrategy::None,           FilterStrategy::Sub,     FilterStrategy::Up,
+    FilterStrategy::Average,        FilterStrategy::Paeth,   FilterStrategy::MinSum,
+    FilterStrategy::Entropy,        FilterStrategy::Bigrams, FilterStrategy::Brute,
+    FilterStrategy::BruteAfterRows,
 };
 
 // Random samples, with the bits after the last pixel of a row 0 as a
@@ -101,12 +102,13 @@ std::string Describe(const RawFormat& f, uint8_t interlaceMethod, FilterStrategy
 
 TEST(FilterPictureTest, EveryStrategyReadsBackAsThePicture) {
     const RawPicture pictures[] = {
-        NoisyPicture(13, 7, 1, 0),   // grey, 1 bit
-        NoisyPicture(9, 5, 4, 3),    // palette, 4 bits
-        NoisyPicture(17, 11, 8, 2),  // RGB
-        NoisyPicture(6, 5, 16, 6),   // RGBA, 16 bits
-        NoisyPicture(1, 9, 8, 2),    // one column: most passes are empty
-        NoisyPicture(3, 2, 2, 0),    // passes without rows and without columns
+        NoisyPicture(13, 7, 1, 0),     // grey, 1 bit
+        NoisyPicture(9, 5, 4, 3),      // palette, 4 bits
+        NoisyPicture(17, 11, 8, 2),    // RGB
+        NoisyPicture(6, 5, 16, 6),     // RGBA, 16 bits
+        NoisyPicture(1, 9, 8, 2),      // one column: most passes are empty
+        NoisyPicture(3, 2, 2, 0),      // passes without rows and without columns
+        NoisyPicture(2000, 12, 8, 2),  // rows so long that fewer of them fit before the next
     };
     for (const RawPicture& picture : pictures) {
         for (uint8_t interlace : {0, 1}) {
