@@ -79,10 +79,11 @@ struct FinalDeflater {
     }
 };
 
-// libdeflate's levels 11 and 12 take several times as long as 10 on large
-// pictures for a few tenths of a per cent there; on small ones they gain
-// a few per cent, quickly. Level 12 is mostly, not always, the smaller of
-// the two (an interlaced photograph), so 11 runs wherever 12 does.
+// libdeflate's level 12 takes several times as long as 10 on large
+// pictures for a few tenths of a per cent there; on small ones it gains a
+// few per cent, quickly. Effort 2 spends level 11 at every size, as
+// oxipng's default does. Level 12 is mostly, not always, the smaller of the
+// two (an interlaced photograph), so 11 runs wherever 12 does.
 void AddStrongestLevels(int effort, size_t bytes, std::set<FinalDeflater>& deflaters) {
     constexpr size_t kMiB = 1024 * 1024;
     if (effort >= 3 || (effort == 2 && bytes <= 8 * kMiB)) {
