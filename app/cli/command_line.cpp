@@ -83,14 +83,24 @@ bool NamesManyFiles(const std::vector<std::string>& paths) {
            std::count_if(paths.begin(), paths.end(), HasPictureExtension) >= 2;
 }
 
+// How many words follow the first "--": each of them names a file, always,
+// even one spelled like the switch (a file manager hands on whatever the user
+// selected).
+size_t WordsAfterTheMark(const std::vector<std::string>& arguments) {
+    const auto mark = std::find(arguments.begin(), arguments.end(), "--");
+    return mark == arguments.end() ? 0 : static_cast<size_t>(arguments.end() - mark - 1);
+}
+
 // What the arguments of the window and the automatic mode ask for.
-ParsedCommandLine ImageCommand(const Grammar& grammar, std::ostream& err) {
+ParsedCommandLine ImageCommand(const Grammar& grammar, size_t wordsAfterTheMark,
+                               std::ostream& err) {
     std::vector<std::string> images = grammar.Images;
     bool switchGiven = grammar.SwitchFollowsImage();
     if (grammar.SwitchOption->count() > 0 && !switchGiven) {
         return UsageError("-o comes right after the image", err);
     }
-    if (images.size() >= 2 && IsAutoSwitch(images[1])) {
+    const size_t wordsBeforeTheMark = images.size() - std::min(images.size(), wordsAfterTheMark);
+    if (wordsBeforeTheMark >= 2 && IsAutoSwitch(images[1])) {
         switchGiven = true;
         images.erase(images.begin() + 1);
     }
@@ -168,7 +178,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments, st
         err << CLI::FailureMessage::simple(grammar.BatchCommand, error);
         return {std::nullopt, kUsageErrorStatus};
     }
-    if (!grammar.App.got_subcommand(grammar.BatchCommand)) return ImageCommand(grammar, err);
+    if (!grammar.App.got_subcommand(grammar.BatchCommand))
+        return ImageCommand(grammar, WordsAfterTheMark(arguments), err);
     if (!grammar.Images.empty() || grammar.SwitchOption->count() > 0) {
         return UsageError("--optimize comes first", err);
     }

@@ -235,12 +235,11 @@ QString ManyFilesWindow::TotalText() const {
 }
 
 void ManyFilesWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedPaths(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!DroppedPaths(*event->mimeData()).isEmpty()) AcceptAsCopy(*event);
 }
 
 void ManyFilesWindow::dropEvent(QDropEvent* event) {
-    AddPaths(DroppedPaths(*event->mimeData()));
-    event->acceptProposedAction();
+    if (AcceptAsCopy(*event)) AddPaths(DroppedPaths(*event->mimeData()));
 }
 
 void ManyFilesWindow::closeEvent(QCloseEvent* event) {

@@ -11,13 +11,12 @@
 namespace tavlo {
 
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {
-    if (!DroppedPaths(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!DroppedPaths(*event->mimeData()).isEmpty()) AcceptAsCopy(*event);
 }
 
 void MainForm::dropEvent(QDropEvent* event) {
     const QStringList paths = DroppedPaths(*event->mimeData());
-    if (paths.isEmpty()) return;
-    event->acceptProposedAction();
+    if (paths.isEmpty() || !AcceptAsCopy(*event)) return;
     // The program the files came from waits until the drop returns: opening
     // (and any message it shows) comes after.
     QTimer::singleShot(0, this, [this, paths] { OpenDropped(paths); });

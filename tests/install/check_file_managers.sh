@@ -82,5 +82,16 @@ status=0
 [ "$status" -eq 1 ] || fail "tavlo -- NAMES: status $status: $(cat "$work/out")"
 grep -q 'Run with --help' "$work/out" && fail "tavlo -- NAMES: $(cat "$work/out")"
 
+# A selection holding a file named like the automatic mode's switch rewrites
+# nothing: after "--" every word names a file.
+mkdir "$work/switch"
+cp "$1/tests/data/pngsuite-published/ct1n0g04.png" "$work/switch/holiday.png"
+: >"$work/switch/-o"
+cp "$work/switch/holiday.png" "$work/original.png"
+(cd "$work/switch" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+  PATH="$(dirname "$tavlo"):$PATH" "$script" holiday.png -o >"$work/out" 2>&1) || true
+cmp -s "$work/switch/holiday.png" "$work/original.png" ||
+  fail "the Nautilus script on holiday.png and -o rewrote holiday.png: $(cat "$work/out")"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "file manager entries checked"

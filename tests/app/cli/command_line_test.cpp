@@ -53,8 +53,12 @@ TEST(CommandLineTest, ImageSwitchAndFurtherImages) {
         {{"/o"}, RunMode::Window, "/o", {}},
         // An empty path names no image: nothing to rewrite.
         {{"", "/o"}, RunMode::Window, "", {}},
-        // After "--" every word is an image, one that starts with "-" too.
-        {{"--", "-x.png", "-o"}, RunMode::Automatic, "-x.png", {}},
+        // After "--" every word names a file, one spelled like the switch too: a
+        // file manager's selection never starts the automatic mode.
+        {{"--", "-x.png", "-o"}, RunMode::Window, "-x.png", {"-o"}},
+        {{"--", "holiday.png", "/o"}, RunMode::Window, "holiday.png", {"/o"}},
+        {{"holiday.png", "--", "-o"}, RunMode::Window, "holiday.png", {"-o"}},
+        {{"holiday.png", "/o", "--", "-o"}, RunMode::Automatic, "holiday.png", {"-o"}},
     };
     for (const Case& c : cases) {
         const Parsed parsed = Parse(c.arguments);

@@ -40,6 +40,7 @@ class DroppingTest : public QObject {
     void OneFileOpensAsOpenOpensIt();
     void ManyFilesOrAFolderGoToOneManyFilesWindow();
     void ADragWithoutFilesIsRefused();
+    void DropsAreTakenAsCopiesNeverAsMoves();
 
   private:
     QTemporaryDir settings_;
@@ -110,6 +111,22 @@ void DroppingTest::ADragWithoutFilesIsRefused() {
     FakeDialogs dialogs;
     auto form = MakeForm(dialogs);
     QVERIFY(!DropPaths(*form, {}));
+}
+
+// A file manager that hears its files were moved deletes them.
+void DroppingTest::DropsAreTakenAsCopiesNeverAsMoves() {
+    QTemporaryDir dir;
+    const QString a = WriteFile(dir, "a.png", kPng);
+    const QString b = WriteFile(dir, "b.png", kPng);
+    FakeDialogs dialogs;
+    auto form = MakeForm(dialogs);
+    QCOMPARE(DropPaths(*form, {a, b}, Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
+    QTRY_VERIFY(ManyFiles(*form) && ManyFiles(*form)->isVisible());
+    ManyFilesWindow& window = *ManyFiles(*form);
+    QCOMPARE(DropPaths(window, {a}, Qt::MoveAction | Qt::LinkAction), Qt::LinkAction);
+    QCOMPARE(DropPaths(window, {a}, Qt::MoveAction), Qt::IgnoreAction);
+    QCOMPARE(DropPaths(*form, {a}, Qt::MoveAction), Qt::IgnoreAction);
+    QVERIFY(QFile::exists(a) && QFile::exists(b));
 }
 
 QTEST_MAIN(DroppingTest)

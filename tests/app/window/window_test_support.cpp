@@ -136,18 +136,18 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const Bytes& by
     return path;
 }
 
-bool DropPaths(QWidget& target, const QStringList& paths) {
+Qt::DropAction DropPaths(QWidget& target, const QStringList& paths, Qt::DropActions offered) {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
     data.setUrls(urls);
     const QPoint at = target.rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &enter);
-    if (!enter.isAccepted()) return false;
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    if (!enter.isAccepted()) return Qt::IgnoreAction;
+    QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&target, &drop);
-    return drop.isAccepted();
+    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
 std::unique_ptr<MainForm> MakeForm(FakeDialogs& dialogs, const QStringList& arguments) {

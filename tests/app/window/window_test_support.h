@@ -73,9 +73,11 @@ Bytes TestBmp(int32_t width, int32_t height);
 // Writes bytes to name in dir and returns the path.
 QString WriteFile(const QTemporaryDir& dir, const QString& name, const Bytes& bytes);
 
-// Drags the files and folders onto target and drops them there; false when
-// target refused them on entering or at the drop.
-bool DropPaths(QWidget& target, const QStringList& paths);
+// Drags the files and folders onto target, offering those actions, and drops
+// them there; the action target took, IgnoreAction when it refused them on
+// entering or at the drop.
+Qt::DropAction DropPaths(QWidget& target, const QStringList& paths,
+                         Qt::DropActions offered = Qt::CopyAction);
 
 // The window as the program makes it, with arguments after the program name.
 std::unique_ptr<MainForm> MakeForm(FakeDialogs& dialogs, const QStringList& arguments = {});
