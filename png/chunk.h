@@ -26,6 +26,9 @@ class Chunk {
     // The load found it after the palette or the image data, where readers
     // no longer apply a chunk that says what the samples mean.
     bool FollowedPaletteOrImageData = false;
+    // The load found it after the image data, where readers no longer turn
+    // the picture by an "eXIf".
+    bool FollowedImageData = false;
     PngImage* Owner;
     std::string Name;
 };

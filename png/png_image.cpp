@@ -133,6 +133,7 @@ bool PngImage::LoadFromStream(Stream& stream) {
             return false;
         }
         chunk->FollowedPaletteOrImageData = paletteSeen || imageDataSeen;
+        chunk->FollowedImageData = imageDataSeen;
         if (nameText == "IDAT") imageDataSeen = true;
         if (nameText == "PLTE") paletteSeen = true;
         const bool loaded = ChunkKinds[ChunkKindOf(nameText)].Load(*chunk, walker);

@@ -74,7 +74,7 @@ std::optional<KeptChunk> StrippedExif(const FileChunk& read, bool paletteSeen) {
 
 std::vector<KeptChunk> KeptChunks(const std::vector<FileChunk>& file, MetadataPolicy policy) {
     std::vector<KeptChunk> kept;
-    bool imageDataSeen = false, paletteSeen = false;
+    bool imageDataSeen = false, paletteSeen = false, exifSeen = false;
     for (const FileChunk& read : file) {
         const std::string_view name(reinterpret_cast<const char*>(read.Name.data()), 4);
         // What lies past the end is no part of the file a reader sees.
@@ -82,6 +82,11 @@ std::vector<KeptChunk> KeptChunks(const std::vector<FileChunk>& file, MetadataPo
         imageDataSeen |= name == "IDAT";
         paletteSeen |= name == "PLTE";
         if (name == "eXIf" && policy != MetadataPolicy::None) {
+            // Readers turn the picture by the first "eXIf" alone, and only one
+            // before the image data: moved there, a later one would turn it.
+            const bool inForce = !exifSeen && !imageDataSeen;
+            exifSeen = true;
+            if (!inForce) continue;
             if (std::optional<KeptChunk> exif = StrippedExif(read, paletteSeen))
                 kept.push_back(std::move(*exif));
         } else if (!IsPicturesOwn(name) && Keeps(policy, name)) {

@@ -50,8 +50,11 @@ bool IsProtectedChunk(std::string_view name) {
     return name == "IHDR" || name == "IDAT" || name == "IEND" || name == "PLTE";
 }
 
-bool StripChunk(Chunk& chunk) {
-    if (chunk.Name == "eXIf") return KeepOnlyOrientation(chunk);
+bool StripChunk(Chunk& chunk, bool exifSeenBefore) {
+    // Readers turn the picture by the first "eXIf" alone, and only one before
+    // the image data: moved there, a later one would turn it.
+    if (chunk.Name == "eXIf")
+        return !exifSeenBefore && !chunk.FollowedImageData && KeepOnlyOrientation(chunk);
     // One that readers ignore where it stood would count, moved before the
     // palette: it goes rather than change the look.
     if (IsColourChunk(chunk.Name)) return !chunk.FollowedPaletteOrImageData;

@@ -16,9 +16,10 @@ bool IsProtectedChunk(std::string_view name);
 // light levels of a wide-range picture ("mDCV", "cLLI"), unless the file had
 // them after the palette or the image data, where readers ignore them. An
 // "eXIf" keeps only an orientation other than normal, which turns the
-// picture on screen.
+// picture on screen, and only in the first "eXIf" and before the image data,
+// where readers apply it: exifSeenBefore says whether one came before.
 // The user may still delete any of them.
-bool StripChunk(Chunk& chunk);
+bool StripChunk(Chunk& chunk, bool exifSeenBefore);
 
 // Puts the "cHRM" that the load passed over into the list, once: stripping
 // keeps the colour space, and the window's load never lists it.

@@ -126,7 +126,12 @@ std::optional<int> FastFilterSearch(PngImage& image, const SearchProgress& progr
 }  // namespace
 
 void StripChunks(PngImage& image) {
-    std::erase_if(image.Chunks, [](const auto& chunk) { return !StripChunk(*chunk); });
+    bool exifSeen = false;
+    std::erase_if(image.Chunks, [&exifSeen](const auto& chunk) {
+        const bool exifSeenBefore = exifSeen;
+        exifSeen |= chunk->Name == "eXIf";
+        return !StripChunk(*chunk, exifSeenBefore);
+    });
 }
 
 FilterSet TrialFilters(int index) {

@@ -180,8 +180,8 @@ TEST(ShrinkPngFile, EachMetadataPolicyKeepsItsChunks) {
     }
 }
 
-// An "eXIf" in little-endian order, after the image data: orientation 6
-// (turned a quarter) between a camera make and a time.
+// An "eXIf" in little-endian order: orientation 6 (turned a quarter) between
+// a camera make and a time.
 const testing::Bytes kTurnedExif = {'I',  'I',  42, 0, 8, 0, 0, 0,  // header, directory at 8
                                     3,    0,                        // three entries
                                     0x0F, 0x01, 2,  0, 4, 0, 0, 0, 'C', 'a', 'm', 0,  // make
@@ -191,51 +191,53 @@ const testing::Bytes kTurnedExif = {'I',  'I',  42, 0, 8, 0, 0, 0,  // header, d
 const testing::Bytes kOnlyTurned = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 0x01, 3,
                                     0,   1,   0,  0, 0, 6, 0, 0, 0, 0, 0,    0,    0};
 
+// Readers turn a picture by its first "eXIf" alone, and only by one before the
+// image data: stripping keeps that orientation and never moves a later one
+// into force.
 TEST(ShrinkPngFile, TheOrientationOutlivesStripping) {
+    using Exifs = std::vector<testing::Bytes>;
     const testing::Bytes rows = {0, 0x01, 0x23, 0, 0x32, 0x10};
-    const auto fileWith = [&](const testing::Bytes& exif) {
-        return testing::PngFileBuilder()
-            .Ihdr(4, 2, 4, 3)
-            .Chunk("PLTE", {0, 0, 0, 80, 80, 80, 160, 160, 160, 255, 255, 255})
-            .Idat(rows)
-            .Chunk("eXIf", exif)
-            .Iend()
-            .Build();
+    const auto fileWith = [&](const Exifs& before, const Exifs& after) {
+        testing::PngFileBuilder file;
+        file.Ihdr(4, 2, 4, 3).Chunk("PLTE", {0, 0, 0, 80, 80, 80, 160, 160, 160, 255, 255, 255});
+        for (const testing::Bytes& exif : before) file.Chunk("eXIf", exif);
+        file.Idat(rows);
+        for (const testing::Bytes& exif : after) file.Chunk("eXIf", exif);
+        return file.Iend().Build();
     };
     testing::Bytes upright = kTurnedExif;
     upright[8 + 2 + 12 + 8] = 1;
     const struct {
         const char* Name;
-        testing::Bytes Exif;
+        Exifs Before, After;
         MetadataPolicy Policy;
-        std::optional<testing::Bytes> Kept;  // nothing: no "eXIf" at all
+        Exifs KeptBefore, KeptAfter;
     } cases[] = {
-        {"safe", kTurnedExif, MetadataPolicy::Safe, kOnlyTurned},
-        {"all", kTurnedExif, MetadataPolicy::All, kOnlyTurned},
-        {"none", kTurnedExif, MetadataPolicy::None, kTurnedExif},
-        {"normal orientation", upright, MetadataPolicy::Safe, std::nullopt},
-        {"no TIFF structure", {1, 2, 3}, MetadataPolicy::Safe, std::nullopt},
+        {"safe", {kTurnedExif}, {}, MetadataPolicy::Safe, {kOnlyTurned}, {}},
+        {"all", {kTurnedExif}, {}, MetadataPolicy::All, {kOnlyTurned}, {}},
+        {"none", {kTurnedExif}, {kTurnedExif}, MetadataPolicy::None, {kTurnedExif}, {kTurnedExif}},
+        {"normal orientation", {upright}, {}, MetadataPolicy::Safe, {}, {}},
+        {"no TIFF structure", {{1, 2, 3}}, {}, MetadataPolicy::Safe, {}, {}},
+        {"after the image data", {}, {kTurnedExif}, MetadataPolicy::Safe, {}, {}},
+        {"after the image data, all", {}, {kTurnedExif}, MetadataPolicy::All, {}, {}},
+        {"before and after", {kTurnedExif}, {kTurnedExif}, MetadataPolicy::Safe, {kOnlyTurned}, {}},
+        {"a second one", {upright, kTurnedExif}, {}, MetadataPolicy::Safe, {}, {}},
     };
     for (const auto& c : cases) {
         ShrinkOptions options;
         options.Strip = c.Policy;
-        const std::vector<uint8_t> original = fileWith(c.Exif);
+        const std::vector<uint8_t> original = fileWith(c.Before, c.After);
         const ShrunkFile shrunk = ShrinkPngFile(original, options);
         ASSERT_EQ(shrunk.Error, NoError) << c.Name;
         EXPECT_EQ(Compare(original, shrunk.Bytes), PictureMatch::Same) << c.Name;
-        std::optional<testing::Bytes> kept;
-        bool beforeImageData = false, imageDataSeen = false;
+        Exifs keptBefore, keptAfter;
+        bool imageDataSeen = false;
         for (const testing::RawChunk& chunk : testing::SplitChunks(shrunk.Bytes)) {
             imageDataSeen |= chunk.Name == "IDAT";
-            if (chunk.Name != "eXIf") continue;
-            kept = chunk.Data;
-            beforeImageData = !imageDataSeen;
+            if (chunk.Name == "eXIf") (imageDataSeen ? keptAfter : keptBefore).push_back(chunk.Data);
         }
-        EXPECT_EQ(kept, c.Kept) << c.Name;
-        // Stripped down it moves before the image data; whole it stays where it was.
-        if (kept) {
-            EXPECT_EQ(beforeImageData, c.Policy != MetadataPolicy::None) << c.Name;
-        }
+        EXPECT_EQ(keptBefore, c.KeptBefore) << c.Name;
+        EXPECT_EQ(keptAfter, c.KeptAfter) << c.Name;
     }
 }
 

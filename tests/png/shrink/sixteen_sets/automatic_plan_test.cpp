@@ -72,11 +72,15 @@ const Bytes kOnlyTurned = {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,  //
 
 // What the samples mean stays, before the palette and the image data, and
 // the picture stays grey or colour as it was: a grey profile stays with a
-// grey picture. Camera data goes, the orientation stays. The window's load
-// passes "cHRM" over; the plan puts it back where readers apply it.
+// grey picture. Camera data goes, the orientation stays, but only that of
+// the first "eXIf" before the image data, the one readers apply. The window's
+// load passes "cHRM" over; the plan puts it back where readers apply it.
 TEST(ApplyAutomaticModePlanTest, KeepsWhatTheSamplesMeanInAnOrderPngAllows) {
     using Names = std::vector<std::string>;
     const Bytes profile = {'p', 0, 0, 0x78, 0x9C, 3, 0, 0, 0, 0, 1};
+    Bytes upright = kTurnedExif;
+    upright[8 + 2 + 12 + 9] = 1;
+    const Bytes greyRows = {0, 1, 2, 3, 4, 0, 5, 6, 7, 8};
     const struct {
         const char* Name;
         Bytes File;
@@ -89,12 +93,33 @@ TEST(ApplyAutomaticModePlanTest, KeepsWhatTheSamplesMeanInAnOrderPngAllows) {
              .Chunk("iCCP", profile)
              .Chunk("tEXt", {'k', 0, 'v'})
              .Chunk("cLLI", Bytes(8, 2))
-             .Idat({0, 1, 2, 3, 4, 0, 5, 6, 7, 8})
-             .Chunk("sRGB", {0})  // out of place: readers ignore it
              .Chunk("eXIf", kTurnedExif)
+             .Idat(greyRows)
+             .Chunk("sRGB", {0})  // out of place: readers ignore it
              .Iend()
              .Build(),
          {"IHDR", "cHRM", "iCCP", "cLLI", "eXIf", "IDAT", "IEND"}},
+        {"an eXIf after the image data",
+         PngFileBuilder().Ihdr(4, 2, 8, 0).Idat(greyRows).Chunk("eXIf", kTurnedExif).Iend().Build(),
+         {"IHDR", "IDAT", "IEND"}},
+        {"an eXIf before and one after the image data",
+         PngFileBuilder()
+             .Ihdr(4, 2, 8, 0)
+             .Chunk("eXIf", kTurnedExif)
+             .Idat(greyRows)
+             .Chunk("eXIf", kTurnedExif)
+             .Iend()
+             .Build(),
+         {"IHDR", "eXIf", "IDAT", "IEND"}},
+        {"an upright eXIf before a turned one",
+         PngFileBuilder()
+             .Ihdr(4, 2, 8, 0)
+             .Chunk("eXIf", upright)
+             .Chunk("eXIf", kTurnedExif)
+             .Idat(greyRows)
+             .Iend()
+             .Build(),
+         {"IHDR", "IDAT", "IEND"}},
         {"palette with its colour space",
          PngFileBuilder()
              .Ihdr(4, 2, 8, 3)
