@@ -234,7 +234,8 @@ TEST(ShrinkPngFile, TheOrientationOutlivesStripping) {
         bool imageDataSeen = false;
         for (const testing::RawChunk& chunk : testing::SplitChunks(shrunk.Bytes)) {
             imageDataSeen |= chunk.Name == "IDAT";
-            if (chunk.Name == "eXIf") (imageDataSeen ? keptAfter : keptBefore).push_back(chunk.Data);
+            if (chunk.Name == "eXIf")
+                (imageDataSeen ? keptAfter : keptBefore).push_back(chunk.Data);
         }
         EXPECT_EQ(keptBefore, c.KeptBefore) << c.Name;
         EXPECT_EQ(keptAfter, c.KeptAfter) << c.Name;
