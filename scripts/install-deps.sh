@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tavlo needs, and only the ones that are missing.
-# Usage: scripts/install-deps.sh [extra-package ...]
+# Usage: scripts/install-deps.sh [--package] [extra-package ...]
+# --package: only what building the Debian package needs, none of the tools
+# of the tests, the sanitizers and fuzzing.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
   zlib1g-dev libdeflate-dev libzopfli-dev libcli11-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  clang-14 libclang-rt-14-dev clang-format-14
-  fonts-wine
-  desktop-file-utils man-db dpkg-dev
-  parallel pre-commit
-  xvfb x11-utils
+  dpkg-dev
 )
+if [ "${1:-}" = --package ]; then
+  shift
+else
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang-14 libclang-rt-14-dev clang-format-14
+    fonts-wine
+    desktop-file-utils appstream man-db
+    parallel pre-commit
+    xvfb x11-utils
+  )
+fi
 packages+=("$@")
 
 missing=()

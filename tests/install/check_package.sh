@@ -31,13 +31,22 @@ grep -qw fonts-wine <<<"$(field Recommends)" || fail "Recommends lacks fonts-win
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for want in ./usr/bin/tavlo ./usr/share/applications/tavlo.desktop \
   ./usr/share/icons/hicolor/48x48/apps/tavlo.png ./usr/share/man/man1/tavlo.1.gz \
-  ./usr/share/kio/servicemenus/tavlo.desktop; do
+  ./usr/share/kio/servicemenus/tavlo.desktop ./usr/share/doc/tavlo/copyright \
+  ./usr/share/metainfo/com.example.tavlo.metainfo.xml; do
   grep -qxF "$want" <<<"$files" || fail "the package lacks $want"
 done
 grep -q '^\./usr/lib/.*tavlo/tavlo-window\.so$' <<<"$files" || fail "the package lacks the window library"
 # A name with spaces spreads over several of the listing's columns.
 dpkg-deb -c "$deb" | grep -q '^-rwxr-xr-x .* \./usr/share/tavlo/nautilus-scripts/Make smaller with Tavlo$' ||
   fail "the package lacks the Nautilus script, or it is not executable"
+
+grep -q "many-files window" <<<"$(field Description)" ||
+  fail "the description does not name the many-files window"
+grep -q "tavlo --optimize" <<<"$(field Description)" || fail "the description does not name the command line"
+dpkg-deb -x "$deb" "$out/root"
+appstreamcli validate --no-net "$out/root/usr/share/metainfo/com.example.tavlo.metainfo.xml" >"$out/appstream.log" 2>&1 ||
+  fail "appstreamcli rejects the metainfo: $(cat "$out/appstream.log")"
+grep -q "^License: Expat" "$out/root/usr/share/doc/tavlo/copyright" || fail "the copyright file names no licence"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "$(basename "$deb"): Depends: $depends"
