@@ -25,7 +25,11 @@ const char* const kBatchModeHelp =
     "  once; a folder stands for its PNG, GIF and BMP files, and a GIF or BMP file gets\n"
     "  a PNG file beside it. Status 0 when every file was optimized or already as small\n"
     "  as it gets, 1 when any failed, 2 for wrong options. \"tavlo --optimize --help\"\n"
-    "  lists the options.\n";
+    "  lists the options.\n"
+    "\n"
+    "tavlo --many-files [PATH...]\n"
+    "  opens the many-files window with the files and folders given, one or many, as\n"
+    "  \"Make smaller with Tavlo\" in a file manager does.\n";
 
 // "tavlo --help" prints the program's own text rather than CLI11's listing of
 // the options, which would show "-o" as an option of its own.
@@ -48,6 +52,7 @@ struct Grammar {
     std::vector<std::string> Images;
     CLI::Option* ImageOption = nullptr;
     CLI::Option* SwitchOption = nullptr;
+    CLI::Option* ManyFilesOption = nullptr;
     CLI::App* BatchCommand = nullptr;
     BatchOptions Batch;
 
@@ -57,6 +62,7 @@ struct Grammar {
         App.set_version_flag("--version", VersionText);
         ImageOption = App.add_option("IMAGE", Images);
         SwitchOption = App.add_flag("-o,-O");
+        ManyFilesOption = App.add_flag("--many-files");
         BatchCommand = App.add_subcommand(NewBatchCommand(Batch));
     }
 
@@ -95,6 +101,13 @@ size_t WordsAfterTheMark(const std::vector<std::string>& arguments) {
 ParsedCommandLine ImageCommand(const Grammar& grammar, size_t wordsAfterTheMark,
                                std::ostream& err) {
     std::vector<std::string> images = grammar.Images;
+    if (grammar.ManyFilesOption->count() > 0) {
+        if (grammar.SwitchOption->count() > 0) return UsageError("-o is no choice of --many-files", err);
+        CommandLine command;
+        command.Mode = RunMode::ManyFiles;
+        command.ManyPaths = images;
+        return {command, 0};
+    }
     bool switchGiven = grammar.SwitchFollowsImage();
     if (grammar.SwitchOption->count() > 0 && !switchGiven) {
         return UsageError("-o comes right after the image", err);

@@ -27,6 +27,11 @@ for type in image/png image/gif image/bmp; do
   grep -q "^MimeType=.*$type;" "$entry" || fail "$entry does not offer $type"
   grep -q "^MimeType=.*$type;" "$service_menu" || fail "$service_menu does not offer $type"
 done
+# Folders get the service menu's action; opening one with Tavlo means nothing.
+grep -q "^MimeType=.*inode/directory;" "$service_menu" || fail "$service_menu does not offer folders"
+grep -q "^MimeType=.*inode/directory" "$entry" && fail "$entry offers to open folders"
+# Opening a file (a double click) stays the main window's.
+grep -qx "Exec=tavlo %F" "$entry" || fail "$entry does not open files with 'tavlo %F'"
 [ -x "$script" ] || fail "$script is not executable"
 
 # The Exec line of the action "Make smaller with Tavlo" in a desktop file,
@@ -58,7 +63,8 @@ same_arguments() {
 # own; the rest of the line is split at spaces (these lines quote nothing).
 for file in "$entry" "$service_menu"; do
   command_line=$(action_exec "$file")
-  [ "$command_line" = "tavlo %F" ] || fail "$file: the action runs '$command_line', want 'tavlo %F'"
+  [ "$command_line" = "tavlo --many-files -- %F" ] ||
+    fail "$file: the action runs '$command_line', want 'tavlo --many-files -- %F'"
   read -r -a words <<<"$command_line"
   expanded=()
   for word in "${words[@]}"; do
@@ -66,21 +72,21 @@ for file in "$entry" "$service_menu"; do
   done
   rm -f "$TAVLO_ARGUMENTS"
   PATH=$work/bin:$PATH "${expanded[@]}"
-  same_arguments "${names[@]/#/$work/pictures/}" || fail "$file: tavlo got other arguments"
+  same_arguments --many-files -- "${names[@]/#/$work/pictures/}" || fail "$file: tavlo got other arguments"
 done
 
 # Nautilus runs a script in the folder shown, with the selected names.
 rm -f "$TAVLO_ARGUMENTS"
 (cd "$work/pictures" && PATH=$work/bin:$PATH "$script" "${names[@]}")
-same_arguments -- "${names[@]}" || fail "the Nautilus script gave tavlo other arguments"
+same_arguments --many-files -- "${names[@]}" || fail "the Nautilus script gave tavlo other arguments"
 
 # The real program takes the same arguments as words it understands: without
 # a display it says so (status 1), never the usage line (status 2).
 status=0
 (cd "$work/pictures" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
-  "$tavlo" -- "${names[@]}" >"$work/out" 2>&1) || status=$?
-[ "$status" -eq 1 ] || fail "tavlo -- NAMES: status $status: $(cat "$work/out")"
-grep -q 'Run with --help' "$work/out" && fail "tavlo -- NAMES: $(cat "$work/out")"
+  "$tavlo" --many-files -- "${names[@]}" >"$work/out" 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "tavlo --many-files -- NAMES: status $status: $(cat "$work/out")"
+grep -q 'Run with --help' "$work/out" && fail "tavlo --many-files -- NAMES: $(cat "$work/out")"
 
 # A selection holding a file named like the automatic mode's switch rewrites
 # nothing: after "--" every word names a file.

@@ -101,6 +101,23 @@ TEST(CommandLineTest, TwoPicturesOrAFolderOpenTheManyFilesWindow) {
     EXPECT_EQ(dashed.result.Command->ManyPaths, (std::vector<std::string>{"-a.png", "-b.png"}));
 }
 
+// What a file manager's "Make smaller with Tavlo" hands on: any selection,
+// one file too, goes to the many-files window, whatever the names hold.
+TEST(CommandLineTest, ManyFilesOpensTheManyFilesWindowForAnySelection) {
+    const std::vector<std::vector<std::string>> selections = {
+        {}, {"one.png"}, {"holiday.png", "-o"}, {"/o"}, {"a.png", "notes.txt", "folder"}};
+    for (const std::vector<std::string>& selection : selections) {
+        std::vector<std::string> arguments = {"--many-files", "--"};
+        arguments.insert(arguments.end(), selection.begin(), selection.end());
+        const Parsed parsed = Parse(arguments);
+        ASSERT_TRUE(parsed.result.Command) << Shown(arguments) << "\n" << parsed.err;
+        EXPECT_EQ(parsed.result.Command->Mode, RunMode::ManyFiles) << Shown(arguments);
+        EXPECT_EQ(parsed.result.Command->ManyPaths, selection) << Shown(arguments);
+    }
+    EXPECT_EQ(Parse({"--many-files", "one.png"}).result.Command->ManyPaths,
+              std::vector<std::string>{"one.png"});
+}
+
 TEST(CommandLineTest, UnknownOptionsAndMisplacedSwitchesGetTheUsageAndStatusTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
@@ -113,6 +130,7 @@ TEST(CommandLineTest, UnknownOptionsAndMisplacedSwitchesGetTheUsageAndStatusTwo)
         {"image.png", "b.png", "-o"},
         {"image.png", "-o", "-o"},
         {"image.png", "--optimize", "b.png"},
+        {"--many-files", "a.png", "-o"},
     };
     for (const std::vector<std::string>& arguments : cases) {
         const Parsed parsed = Parse(arguments);
@@ -140,7 +158,12 @@ TEST(CommandLineTest, HelpAndVersionTexts) {
                              "already as small\n"
                              "  as it gets, 1 when any failed, 2 for wrong options. \"tavlo "
                              "--optimize --help\"\n"
-                             "  lists the options.\n";
+                             "  lists the options.\n"
+                             "\n"
+                             "tavlo --many-files [PATH...]\n"
+                             "  opens the many-files window with the files and folders given, "
+                             "one or many, as\n"
+                             "  \"Make smaller with Tavlo\" in a file manager does.\n";
     struct Case {
         std::vector<std::string> arguments;
         std::string want;
