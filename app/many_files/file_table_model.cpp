@@ -64,7 +64,9 @@ QString FileTableModel::Text(int rowIndex, int column) const {
         // Known once the file was read, even when it failed after.
         case BeforeColumn: return before > 0 ? BytesText(before) : QString();
         case AfterColumn: return after ? BytesText(*after) : QString();
-        case SavingColumn: return after ? SavingText(before, *after) : QString();
+        // A PNG file made beside a GIF or BMP file saves nothing.
+        case SavingColumn:
+            return after && !IsConversion(row) ? SavingText(before, *after) : QString();
         case StateColumn: return StateText(row.State);
         case ReasonColumn: return QString::fromStdString(row.Reason);
         default: return {};

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/batch/batch_run.h"
 #include "app/open/image_file.h"
@@ -33,6 +34,10 @@ const char* StateText(FileState state) {
         case FileState::Failed: return "failed";
     }
     return "";
+}
+
+bool IsConversion(const FileRow& row) {
+    return ImageFileKindOf(row.File.Path) != ImageFileKind::Png;
 }
 
 std::optional<uint64_t> SizeAfter(const FileRow& row) {
@@ -114,6 +119,8 @@ void ManyFilesRun::Complete(size_t index, const FileOutcome& outcome) {
     const FileState state = StateOf(outcome.Rewrite.Outcome);
     if (state == FileState::Failed) {
         row.Reason = RewriteMessage(outcome.Rewrite, row.File.Path, Wording::Report);
+    } else if (state == FileState::Done && IsConversion(row)) {
+        row.Reason = "made " + std::filesystem::path(row.Result.TargetPath).filename().string();
     }
     --working_;
     SetState(index, state);
@@ -126,7 +133,12 @@ void ManyFilesRun::SetState(size_t index, FileState state) {
     --counts_[size_t(row.State)];
     ++counts_[size_t(state)];
     row.State = state;
-    if (const std::optional<uint64_t> after = SizeAfter(row)) {
+    if (IsConversion(row)) {
+        if (state == FileState::Done) {
+            ++totals_.PngFilesMade;
+            totals_.MadeBytes += row.Result.NewSize;
+        }
+    } else if (const std::optional<uint64_t> after = SizeAfter(row)) {
         totals_.Before += row.Result.OriginalSize;
         totals_.After += *after;
     }

@@ -28,10 +28,14 @@ struct FileRow {
     std::string Reason;
 };
 
-// The sizes of the files that have a size after, added up.
+// The sizes of the PNG files that have a size after, added up; and apart
+// from them the PNG files made from GIF and BMP files, which save nothing:
+// the GIF or BMP file stays beside its PNG file.
 struct Totals {
     uint64_t Before = 0;
     uint64_t After = 0;
+    size_t PngFilesMade = 0;
+    uint64_t MadeBytes = 0;
 };
 
 // The files of the many-files window and their rewrites: each file is the
@@ -96,5 +100,8 @@ const char* StateText(FileState state);
 // The file's size once it is done or already as small as it gets; nothing
 // before, and for a file that failed or was passed over.
 std::optional<uint64_t> SizeAfter(const FileRow& row);
+
+// Whether the row is a GIF or BMP file, whose result is a PNG file beside it.
+bool IsConversion(const FileRow& row);
 
 }  // namespace tavlo

@@ -6,8 +6,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include "app/many_files/dropped_paths.h"
 #include "app/many_files/file_table_model.h"
 #include "app/many_files/many_files_run.h"
+#include "app/many_files/run_notification.h"
 #include "app/many_files/size_text.h"
 
 namespace tavlo {
@@ -75,7 +79,8 @@ ManyFilesWindow::ManyFilesWindow(QWidget* parent)
     ShowChoices(LoadChoices(settings));
     connect(run_, &ManyFilesRun::RowsAdded, this, &ManyFilesWindow::ShowProgress);
     connect(run_, &ManyFilesRun::RowChanged, this, &ManyFilesWindow::ShowProgress);
-    connect(run_, &ManyFilesRun::Finished, this, &ManyFilesWindow::ShowProgress);
+    connect(run_, &ManyFilesRun::Finished, this, &ManyFilesWindow::RunFinished);
+    connect(this, &ManyFilesWindow::RunEnded, this, &NotifyDesktop);
     ShowProgress();
 }
 
@@ -116,6 +121,8 @@ void ManyFilesWindow::BuildTable() {
     table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setWordWrap(false);
+    // Tab moves on to the choices and the buttons, not from cell to cell.
+    table_->setTabKeyNavigation(false);
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     // Fixed widths that fit the longest entry of each column: columns that
@@ -150,8 +157,7 @@ QWidget* ManyFilesWindow::BuildFooter() {
     cancelButton_ = new QPushButton("&Cancel");
     cancelButton_->setObjectName("CancelButton");
     connect(startButton_, &QPushButton::clicked, this, &ManyFilesWindow::StartClicked);
-    connect(cancelButton_, &QPushButton::clicked, run_, &ManyFilesRun::Cancel);
-    connect(cancelButton_, &QPushButton::clicked, this, &ManyFilesWindow::ShowProgress);
+    connect(cancelButton_, &QPushButton::clicked, this, &ManyFilesWindow::CancelClicked);
     auto* grid = new QVBoxLayout(footer);
     grid->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QHBoxLayout;
@@ -185,23 +191,48 @@ ManyFilesChoices ManyFilesWindow::ChosenChoices() const {
 }
 
 void ManyFilesWindow::AddPaths(const QStringList& paths) {
-    run_->Add(FilesNamed(paths));
+    std::vector<InputFile> files;
+    QStringList emptyFolders;
+    for (const QString& path : paths) {
+        const std::vector<InputFile> named = FilesNamed({path});
+        if (named.empty() && QFileInfo(path).isDir()) emptyFolders << path;
+        files.insert(files.end(), named.begin(), named.end());
+    }
+    emptyFoldersNote_ =
+        emptyFolders.isEmpty() ? QString() : "no PNG, GIF or BMP files in " + emptyFolders.join(", ");
+    run_->Add(files);
+    ShowProgress();
 }
 
 void ManyFilesWindow::StartClicked() {
     const ManyFilesChoices choices = ChosenChoices();
     QSettings settings(kOrganisation, kApplication);
     SaveChoices(settings, choices);
+    emptyFoldersNote_.clear();
     run_->Start(choices);
     ShowProgress();
+}
+
+void ManyFilesWindow::CancelClicked() {
+    run_->Cancel();
+    ShowProgress();
+}
+
+void ManyFilesWindow::RunFinished() {
+    ShowProgress();
+    if (!run_->Cancelled()) emit RunEnded("Tavlo: " + StatusText(), TotalText());
 }
 
 void ManyFilesWindow::ShowProgress() {
     const size_t count = run_->Rows().size();
     const size_t open = run_->CountIn(FileState::Waiting) + run_->CountIn(FileState::Working);
-    setWindowTitle(ManyFilesTitle(count));
-    progressBar_->setRange(0, int(count));
+    setWindowTitle(run_->Running()
+                       ? QString("Tavlo — %1 of %2 files").arg(count - open).arg(count)
+                       : ManyFilesTitle(count));
+    // An empty range would show a busy bar, as if something were under way.
+    progressBar_->setRange(0, int(std::max<size_t>(count, 1)));
     progressBar_->setValue(int(count - open));
+    progressBar_->setFormat(count == 0 ? "no files" : "%v of %m files");
     totalLabel_->setText(TotalText());
     statusLabel_->setText(StatusText());
     choices_->setEnabled(!run_->Running());
@@ -210,6 +241,7 @@ void ManyFilesWindow::ShowProgress() {
 }
 
 QString ManyFilesWindow::StatusText() const {
+    if (!emptyFoldersNote_.isEmpty()) return emptyFoldersNote_;
     const size_t failed = run_->CountIn(FileState::Failed);
     const QString failures = failed > 0 ? QString(", %1 failed").arg(failed) : QString();
     if (run_->Running() && run_->Cancelled()) {
@@ -228,10 +260,20 @@ QString ManyFilesWindow::StatusText() const {
 
 QString ManyFilesWindow::TotalText() const {
     const Totals& totals = run_->FinishedTotals();
-    if (totals.Before == 0) return "Total: no file finished yet";
-    return QString("Total: %1 bytes before, %2 after, saving %3")
-        .arg(BytesText(totals.Before), BytesText(totals.After),
-             SavingText(totals.Before, totals.After));
+    QStringList parts;
+    if (totals.Before > 0) {
+        parts << QString("%1 bytes before, %2 after, saving %3")
+                     .arg(BytesText(totals.Before), BytesText(totals.After),
+                          SavingText(totals.Before, totals.After));
+    }
+    if (totals.PngFilesMade > 0) {
+        parts << QString("%1 PNG %2 made from GIF and BMP files (%3 bytes)")
+                     .arg(totals.PngFilesMade)
+                     .arg(totals.PngFilesMade == 1 ? "file" : "files")
+                     .arg(BytesText(totals.MadeBytes));
+    }
+    if (parts.isEmpty()) return "Total: no file finished yet";
+    return "Total: " + parts.join("; ");
 }
 
 void ManyFilesWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -242,10 +284,48 @@ void ManyFilesWindow::dropEvent(QDropEvent* event) {
     if (AcceptAsCopy(*event)) AddPaths(DroppedPaths(*event->mimeData()));
 }
 
+bool ManyFilesWindow::AskToCancelAndClose() {
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    "Tavlo is still making files smaller. Closing starts no more files; those in "
+                    "work are finished whole.",
+                    QMessageBox::NoButton, this);
+    box.setObjectName("CloseQuestion");
+    QPushButton* close = box.addButton("Cancel and close", QMessageBox::DestructiveRole);
+    box.setDefaultButton(box.addButton("Keep working", QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == close;
+}
+
 void ManyFilesWindow::closeEvent(QCloseEvent* event) {
-    // Closing starts no more files; the destructor waits for those in work.
+    if (run_->Running() && !run_->Cancelled() && !AskToCancelAndClose()) {
+        event->ignore();
+        return;
+    }
     run_->Cancel();
+    // Deleted now, the run would wait on this thread for the files in work,
+    // and every other window of the program with it: it goes when they end.
+    if (run_->Running() && testAttribute(Qt::WA_DeleteOnClose)) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(run_, &ManyFilesRun::Finished, this, &QObject::deleteLater);
+    }
     QWidget::closeEvent(event);
+}
+
+void ManyFilesWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (startButton_->isEnabled()) StartClicked();
+            return;
+        case Qt::Key_Escape:
+            if (run_->Running()) {
+                CancelClicked();
+            } else {
+                close();
+            }
+            return;
+        default: QWidget::keyPressEvent(event);
+    }
 }
 
 }  // namespace tavlo

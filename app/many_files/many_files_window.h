@@ -31,10 +31,17 @@ class ManyFilesWindow : public QWidget {
     void AddPaths(const QStringList& paths);
     const ManyFilesRun& Run() const { return *run_; }
 
+  signals:
+    // A run went through to its end (not cancelled): what the desktop's
+    // notification says of it.
+    void RunEnded(const QString& summary, const QString& body);
+
   protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Enter starts, Escape cancels a run or closes an idle window.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QWidget* BuildChoices();
@@ -43,6 +50,9 @@ class ManyFilesWindow : public QWidget {
     void ShowChoices(const ManyFilesChoices& choices);
     ManyFilesChoices ChosenChoices() const;
     void StartClicked();
+    void CancelClicked();
+    void RunFinished();
+    bool AskToCancelAndClose();
     void ShowProgress();
     QString StatusText() const;
     QString TotalText() const;
@@ -61,6 +71,8 @@ class ManyFilesWindow : public QWidget {
     QProgressBar* progressBar_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    // The folders of the last paths added that hold no picture.
+    QString emptyFoldersNote_;
 };
 
 // The title for a window that holds count files: "Tavlo — 16 files".

@@ -31,7 +31,8 @@ void MainForm::OpenDropped(const QStringList& paths) {
 }
 
 void MainForm::ShowManyFiles(const QStringList& paths) {
-    if (!manyFiles_) {
+    // A window closed during a run stays, hidden, until its files in work end.
+    if (!manyFiles_ || !manyFiles_->isVisible()) {
         manyFiles_ = new ManyFilesWindow(this);
         manyFiles_->setAttribute(Qt::WA_DeleteOnClose);
     }

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
@@ -125,6 +127,10 @@ class ManyFilesWindowTest : public QObject {
     void GifAndBmpFilesBecomePngFilesOnlyWhenChosen();
     void ChoicesAreRememberedBetweenRuns();
     void TitleNamesWhatTheWindowHolds();
+    void AnEmptyFolderSaysSo();
+    void ClosingDuringARunAsksAndNeverWaits();
+    void TheKeyboardStartsCancelsAndCloses();
+    void TheEndOfARunIsToldTheDesktop();
     void ScreenshotsDuringAndAfterARun();
 
   private:
@@ -188,13 +194,16 @@ void ManyFilesWindowTest::FilesDroppedDuringARunJoinIt() {
     // later[0] lies in later/sub.
     QVERIFY(DropPaths(form.window, {later[1], dir.filePath("later/sub")}));
     QVERIFY(form.window.Run().Running());
-    QCOMPARE(form.window.windowTitle(), "Tavlo — 22 files");
+    // During a run the title tells how far it got.
+    QVERIFY2(form.window.windowTitle().endsWith(" of 22 files"),
+             qPrintable(form.window.windowTitle()));
     // A file listed already is not listed twice.
     QVERIFY(DropPaths(form.window, {later[0]}));
     QCOMPARE(form.window.Run().Rows().size(), size_t(22));
     QVERIFY(form.WaitForTheEnd());
     QCOMPARE(form.window.Run().CountIn(FileState::Done), size_t(22));
     QCOMPARE(Find<QProgressBar>(form.window, "ProgressBar")->value(), 22);
+    QCOMPARE(form.window.windowTitle(), "Tavlo — 22 files");
 }
 
 void ManyFilesWindowTest::CancelStartsNoMoreAndLeavesTheWaitingFilesAlone() {
@@ -296,7 +305,19 @@ void ManyFilesWindowTest::GifAndBmpFilesBecomePngFilesOnlyWhenChosen() {
             QCOMPARE(QFileInfo::exists(png), makePngs);
             const QString tip = dir.filePath(source) + (makePngs ? "\nbecame " + png : "");
             QCOMPARE(form.Tip(source, FileTableModel::FileColumn), tip);
+            // The new file is named in its row, and saves nothing: the GIF or BMP file stays.
+            if (makePngs) {
+                QCOMPARE(form.Cell(source, FileTableModel::ReasonColumn), "made " + name + ".png");
+                QCOMPARE(form.Cell(source, FileTableModel::SavingColumn), "");
+            }
         }
+        const uint64_t made = makePngs ? uint64_t(QFileInfo(dir.filePath("a.png")).size() +
+                                                  QFileInfo(dir.filePath("b.png")).size())
+                                       : 0;
+        QCOMPARE(form.Text("TotalLabel"),
+                 makePngs ? QString("Total: 2 PNG files made from GIF and BMP files (%1 bytes)")
+                                .arg(QLocale(QLocale::English).toString(qulonglong(made)))
+                          : QString("Total: no file finished yet"));
         QCOMPARE(ReadBytes(gif), TestGif(40, 30));
         QCOMPARE(ReadBytes(bmp), TestBmp(40, 30));
     }
@@ -336,6 +357,89 @@ void ManyFilesWindowTest::TitleNamesWhatTheWindowHolds() {
     QCOMPARE(ManyFilesTitle(0), "Tavlo — 0 files");
     QCOMPARE(ManyFilesTitle(1), "Tavlo — 1 file");
     QCOMPARE(ManyFilesTitle(16), "Tavlo — 16 files");
+}
+
+void ManyFilesWindowTest::AnEmptyFolderSaysSo() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("empty"));
+    WriteFile(dir, "empty/notes.txt", {'n'});
+    ManyFilesForm form;
+    form.window.AddPaths({dir.filePath("empty")});
+    QCOMPARE(form.Text("StatusLabel"), "no PNG, GIF or BMP files in " + dir.filePath("empty"));
+    // Not a busy bar, as if files were being looked for.
+    auto* progress = Find<QProgressBar>(form.window, "ProgressBar");
+    QVERIFY(progress->maximum() > progress->minimum());
+    QCOMPARE(progress->value(), 0);
+    QVERIFY(!Find<QPushButton>(form.window, "StartButton")->isEnabled());
+}
+
+namespace {
+
+// Answers the question the window asks on closing, once it shows.
+void AnswerCloseQuestion(const QString& answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box && box->objectName() == "CloseQuestion");
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == answer) button->click();
+        }
+    });
+}
+
+}  // namespace
+
+void ManyFilesWindowTest::ClosingDuringARunAsksAndNeverWaits() {
+    QTemporaryDir dir;
+    MakeFiles(dir, "folder", 50);
+    // As the main window opens it for a drop: it goes when it is closed.
+    QPointer<ManyFilesWindow> window = new ManyFilesWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->AddPaths({dir.filePath("folder")});
+    Find<QPushButton>(*window, "StartButton")->click();
+
+    AnswerCloseQuestion("Keep working");
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible() && window->Run().Running() && !window->Run().Cancelled());
+
+    AnswerCloseQuestion("Cancel and close");
+    QVERIFY(window->close());
+    // Closing came back at once: the files in work still run, and the window
+    // goes only when they have ended.
+    QVERIFY(window && !window->isVisible());
+    QVERIFY(window->Run().Running() && window->Run().Cancelled());
+    QTRY_VERIFY_WITH_TIMEOUT(!window, kRunTimeout);
+}
+
+void ManyFilesWindowTest::TheKeyboardStartsCancelsAndCloses() {
+    QTemporaryDir dir;
+    MakeFiles(dir, "folder", 50);
+    ManyFilesForm form;
+    form.window.AddPaths({dir.filePath("folder")});
+    auto* table = Find<QTableView>(form.window, "FileTable");
+    QVERIFY(!table->tabKeyNavigation());
+    QTest::keyClick(table, Qt::Key_Return);
+    QVERIFY(form.window.Run().Running());
+    QTest::keyClick(table, Qt::Key_Escape);
+    QVERIFY(form.window.Run().Cancelled());
+    QVERIFY(form.WaitForTheEnd());
+    QVERIFY(form.window.isVisible());
+    QTest::keyClick(table, Qt::Key_Escape);
+    QVERIFY(!form.window.isVisible());
+}
+
+void ManyFilesWindowTest::TheEndOfARunIsToldTheDesktop() {
+    QTemporaryDir dir;
+    MakeFiles(dir, "folder", 3);
+    ManyFilesForm form;
+    QSignalSpy ended(&form.window, &ManyFilesWindow::RunEnded);
+    form.window.AddPaths({dir.filePath("folder")});
+    form.Start();
+    QVERIFY(form.WaitForTheEnd());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended[0][0].toString(), "Tavlo: Finished");
+    QCOMPARE(ended[0][1].toString(), form.Text("TotalLabel"));
+    QVERIFY(form.Text("TotalLabel").contains("saving"));
 }
 
 void ManyFilesWindowTest::ScreenshotsDuringAndAfterARun() {
