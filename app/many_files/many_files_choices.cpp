@@ -33,6 +33,7 @@ ManyFilesChoices LoadChoices(QSettings& settings) {
     choices.Shrink.KeepInterlace =
         settings.value("KeepInterlace", defaults.Shrink.KeepInterlace).toBool();
     choices.MakePngs = settings.value("MakePngs", defaults.MakePngs).toBool();
+    choices.OutFolder = settings.value("OutFolder").toString().toStdString();
     settings.endGroup();
     return choices;
 }
@@ -44,7 +45,27 @@ void SaveChoices(QSettings& settings, const ManyFilesChoices& choices) {
     settings.setValue("Metadata", kPolicyNames[int(choices.Shrink.Strip)]);
     settings.setValue("KeepInterlace", choices.Shrink.KeepInterlace);
     settings.setValue("MakePngs", choices.MakePngs);
+    settings.setValue("OutFolder", QString::fromStdString(choices.OutFolder));
     settings.endGroup();
+}
+
+QString RunNotice(const ManyFilesChoices& choices) {
+    const QString folder = QString::fromStdString(choices.OutFolder);
+    QString notice = folder.isEmpty()
+                         ? "Smaller PNG files replace their originals"
+                         : "Smaller PNG files are written into " + folder + "; the originals stay";
+    switch (choices.Shrink.Strip) {
+        case MetadataPolicy::Safe:
+            notice += "; text, time and camera data go, colour, orientation and print size stay";
+            break;
+        case MetadataPolicy::All: notice += "; all metadata goes but the orientation"; break;
+        case MetadataPolicy::None: notice += "; every chunk stays"; break;
+    }
+    if (choices.MakePngs) {
+        notice += folder.isEmpty() ? "; GIF and BMP files get a PNG file beside them"
+                                   : "; GIF and BMP files get a PNG file there";
+    }
+    return notice + ".";
 }
 
 }  // namespace tavlo

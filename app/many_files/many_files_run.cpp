@@ -13,6 +13,18 @@ namespace {
 
 const char* const kNoPngsReason =
     "GIF and BMP files are kept as they are (a choice of this window)";
+const char* const kDoneEarlierReason = "an earlier run made it as small as this one can";
+
+std::string FileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// A GIF or BMP file whose PNG file is there already, which a run of the
+// same folder made earlier.
+bool MadeEarlier(const FileRow& row) {
+    return IsConversion(row) && row.Result.Outcome == RewriteOutcome::TargetExists &&
+           row.Result.Detail.empty();
+}
 
 FileState StateOf(RewriteOutcome outcome) {
     switch (outcome) {
@@ -41,7 +53,10 @@ bool IsConversion(const FileRow& row) {
 }
 
 std::optional<uint64_t> SizeAfter(const FileRow& row) {
-    if (row.State == FileState::Done) return row.Result.NewSize;
+    // A GIF or BMP file's PNG file made earlier has no size of this run's.
+    if (row.State == FileState::Done)
+        return row.Result.Outcome == RewriteOutcome::Rewritten ? std::optional(row.Result.NewSize)
+                                                               : std::nullopt;
     if (row.State == FileState::AlreadySmallest) return row.Result.OriginalSize;
     return std::nullopt;
 }
@@ -70,6 +85,7 @@ void ManyFilesRun::Add(const std::vector<InputFile>& files) {
 void ManyFilesRun::Start(const ManyFilesChoices& choices) {
     if (Running()) return;
     choices_ = choices;
+    done_.emplace(SettingsOf(choices), false);
     running_ = true;
     cancelled_ = false;
     next_ = 0;
@@ -93,16 +109,34 @@ void ManyFilesRun::StartMore() {
             SetState(next_, FileState::Skipped);
             continue;
         }
+        if (PassOverIfDone(next_)) continue;
         StartFile(next_);
     }
+}
+
+FileSettings ManyFilesRun::SettingsOf(const ManyFilesChoices& choices) const {
+    FileSettings settings;
+    settings.Shrink = choices.Shrink;
+    settings.OutFolder = choices.OutFolder;
+    return settings;
+}
+
+bool ManyFilesRun::PassOverIfDone(size_t index) {
+    FileRow& row = rows_[index];
+    const std::optional<uint64_t> size = done_->AlreadyDone(row.File);
+    if (!size) return false;
+    row.Result = ResultOf(RewriteOutcome::AlreadySmallest);
+    row.Result.OriginalSize = *size;
+    row.Reason = kDoneEarlierReason;
+    SetState(index, FileState::AlreadySmallest);
+    return true;
 }
 
 void ManyFilesRun::StartFile(size_t index) {
     ++working_;
     SetState(index, FileState::Working);
     const FileRow& row = rows_[index];
-    FileSettings settings;
-    settings.Shrink = choices_.Shrink;
+    FileSettings settings = SettingsOf(choices_);
     // The cores the other workers leave help a file's own trials.
     settings.Shrink.Threads =
         ThreadsPerFile(unsigned(workers_.maxThreadCount()), CountIn(FileState::Waiting) + 1);
@@ -116,11 +150,15 @@ void ManyFilesRun::StartFile(size_t index) {
 void ManyFilesRun::Complete(size_t index, const FileOutcome& outcome) {
     FileRow& row = rows_[index];
     row.Result = outcome.Rewrite;
-    const FileState state = StateOf(outcome.Rewrite.Outcome);
-    if (state == FileState::Failed) {
+    done_->Record(row.File, outcome);
+    FileState state = StateOf(outcome.Rewrite.Outcome);
+    if (MadeEarlier(row)) {
+        state = FileState::Done;
+        row.Reason = FileNameOf(row.Result.TargetPath) + " is there already";
+    } else if (state == FileState::Failed) {
         row.Reason = RewriteMessage(outcome.Rewrite, row.File.Path, Wording::Report);
     } else if (state == FileState::Done && IsConversion(row)) {
-        row.Reason = "made " + std::filesystem::path(row.Result.TargetPath).filename().string();
+        row.Reason = "made " + FileNameOf(row.Result.TargetPath);
     }
     --working_;
     SetState(index, state);
@@ -134,7 +172,7 @@ void ManyFilesRun::SetState(size_t index, FileState state) {
     ++counts_[size_t(state)];
     row.State = state;
     if (IsConversion(row)) {
-        if (state == FileState::Done) {
+        if (state == FileState::Done && row.Result.Outcome == RewriteOutcome::Rewritten) {
             ++totals_.PngFilesMade;
             totals_.MadeBytes += row.Result.NewSize;
         }

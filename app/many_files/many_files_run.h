@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch/done_files.h"
 #include "app/batch/input_files.h"
 #include "app/batch/optimize_file.h"
 #include "app/many_files/many_files_choices.h"
@@ -80,8 +81,12 @@ class ManyFilesRun : public QObject {
     void Complete(size_t index, const FileOutcome& outcome);
     void FinishIfIdle();
     void SetState(size_t index, FileState state);
+    bool PassOverIfDone(size_t index);
+    FileSettings SettingsOf(const ManyFilesChoices& choices) const;
 
     QThreadPool workers_;
+    // What earlier runs, of the window or the command line, left on the files.
+    std::optional<DoneFiles> done_;
     std::vector<FileRow> rows_;
     std::set<std::string> listed_;
     std::array<size_t, kFileStateCount> counts_{};

@@ -5,8 +5,9 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QHBoxLayout>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,12 +72,19 @@ ManyFilesWindow::ManyFilesWindow(QWidget* parent)
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildChoices());
+    layout->addWidget(BuildKeepOriginals());
     BuildTable();
     layout->addWidget(table_, 1);
     layout->addWidget(BuildFooter());
     resize(kStartSize);
     QSettings settings(kOrganisation, kApplication);
     ShowChoices(LoadChoices(settings));
+    for (QComboBox* box : {effortBox_, metadataBox_, keepOriginalsBox_})
+        connect(box, &QComboBox::currentIndexChanged, this, &ManyFilesWindow::ShowNotice);
+    for (QCheckBox* check : {zopfliCheck_, interlaceCheck_, makePngsCheck_})
+        connect(check, &QCheckBox::toggled, this, &ManyFilesWindow::ShowNotice);
+    connect(keepOriginalsBox_, &QComboBox::activated, this, &ManyFilesWindow::KeepOriginalsChosen);
+    ShowNotice();
     connect(run_, &ManyFilesRun::RowsAdded, this, &ManyFilesWindow::ShowProgress);
     connect(run_, &ManyFilesRun::RowChanged, this, &ManyFilesWindow::ShowProgress);
     connect(run_, &ManyFilesRun::Finished, this, &ManyFilesWindow::RunFinished);
@@ -114,6 +122,43 @@ QWidget* ManyFilesWindow::BuildChoices() {
     return choices_;
 }
 
+// The originals are replaced, or kept where they are while the results go
+// into a folder the user picks.
+QWidget* ManyFilesWindow::BuildKeepOriginals() {
+    auto* row = new QWidget;
+    keepOriginalsBox_ =
+        NewComboBox("KeepOriginalsBox", {"no, replace them", "yes, results into a folder…"});
+    keepOriginalsBox_->setToolTip(
+        "the smaller files go into a folder of your choice and the originals stay as they are");
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(CaptionFor(keepOriginalsBox_, "Keep &originals:"));
+    layout->addWidget(keepOriginalsBox_);
+    layout->addStretch(1);
+    return row;
+}
+
+void ManyFilesWindow::KeepOriginalsChosen(int index) {
+    if (index == 1) {
+        QFileDialog dialog(this, "Folder for the smaller files",
+                           QString::fromStdString(outFolder_));
+        dialog.setObjectName("OutFolderDialog");
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            outFolder_ = dialog.selectedFiles()[0].toStdString();
+        }
+    } else {
+        outFolder_.clear();
+    }
+    keepOriginalsBox_->setCurrentIndex(outFolder_.empty() ? 0 : 1);
+    ShowNotice();
+}
+
+void ManyFilesWindow::ShowNotice() {
+    noticeLabel_->setText(RunNotice(ChosenChoices()));
+}
+
 void ManyFilesWindow::BuildTable() {
     model_ = new FileTableModel(*run_, this);
     table_ = new QTableView;
@@ -149,6 +194,9 @@ QWidget* ManyFilesWindow::BuildFooter() {
     totalLabel_->setObjectName("TotalLabel");
     statusLabel_ = new QLabel;
     statusLabel_->setObjectName("StatusLabel");
+    noticeLabel_ = new QLabel;
+    noticeLabel_->setObjectName("NoticeLabel");
+    noticeLabel_->setWordWrap(true);
     progressBar_ = new QProgressBar;
     progressBar_->setObjectName("ProgressBar");
     progressBar_->setFormat("%v of %m files");
@@ -168,6 +216,7 @@ QWidget* ManyFilesWindow::BuildFooter() {
     controls->addWidget(startButton_);
     controls->addWidget(cancelButton_);
     grid->addLayout(texts);
+    grid->addWidget(noticeLabel_);
     grid->addLayout(controls);
     return footer;
 }
@@ -178,6 +227,8 @@ void ManyFilesWindow::ShowChoices(const ManyFilesChoices& choices) {
     zopfliCheck_->setChecked(choices.Shrink.Zopfli);
     interlaceCheck_->setChecked(choices.Shrink.KeepInterlace);
     makePngsCheck_->setChecked(choices.MakePngs);
+    outFolder_ = choices.OutFolder;
+    keepOriginalsBox_->setCurrentIndex(outFolder_.empty() ? 0 : 1);
 }
 
 ManyFilesChoices ManyFilesWindow::ChosenChoices() const {
@@ -187,6 +238,7 @@ ManyFilesChoices ManyFilesWindow::ChosenChoices() const {
     choices.Shrink.Zopfli = zopfliCheck_->isChecked();
     choices.Shrink.KeepInterlace = interlaceCheck_->isChecked();
     choices.MakePngs = makePngsCheck_->isChecked();
+    choices.OutFolder = outFolder_;
     return choices;
 }
 
@@ -198,8 +250,9 @@ void ManyFilesWindow::AddPaths(const QStringList& paths) {
         if (named.empty() && QFileInfo(path).isDir()) emptyFolders << path;
         files.insert(files.end(), named.begin(), named.end());
     }
-    emptyFoldersNote_ =
-        emptyFolders.isEmpty() ? QString() : "no PNG, GIF or BMP files in " + emptyFolders.join(", ");
+    emptyFoldersNote_ = emptyFolders.isEmpty()
+                            ? QString()
+                            : "no PNG, GIF or BMP files in " + emptyFolders.join(", ");
     run_->Add(files);
     ShowProgress();
 }
@@ -226,9 +279,8 @@ void ManyFilesWindow::RunFinished() {
 void ManyFilesWindow::ShowProgress() {
     const size_t count = run_->Rows().size();
     const size_t open = run_->CountIn(FileState::Waiting) + run_->CountIn(FileState::Working);
-    setWindowTitle(run_->Running()
-                       ? QString("Tavlo — %1 of %2 files").arg(count - open).arg(count)
-                       : ManyFilesTitle(count));
+    setWindowTitle(run_->Running() ? QString("Tavlo — %1 of %2 files").arg(count - open).arg(count)
+                                   : ManyFilesTitle(count));
     // An empty range would show a busy bar, as if something were under way.
     progressBar_->setRange(0, int(std::max<size_t>(count, 1)));
     progressBar_->setValue(int(count - open));
@@ -236,6 +288,7 @@ void ManyFilesWindow::ShowProgress() {
     totalLabel_->setText(TotalText());
     statusLabel_->setText(StatusText());
     choices_->setEnabled(!run_->Running());
+    keepOriginalsBox_->parentWidget()->setEnabled(!run_->Running());
     startButton_->setEnabled(!run_->Running() && run_->CountIn(FileState::Waiting) > 0);
     cancelButton_->setEnabled(run_->Running() && !run_->Cancelled());
 }

@@ -45,6 +45,9 @@ class ManyFilesWindow : public QWidget {
 
   private:
     QWidget* BuildChoices();
+    QWidget* BuildKeepOriginals();
+    void KeepOriginalsChosen(int index);
+    void ShowNotice();
     QWidget* BuildFooter();
     void BuildTable();
     void ShowChoices(const ManyFilesChoices& choices);
@@ -64,6 +67,10 @@ class ManyFilesWindow : public QWidget {
     QCheckBox* zopfliCheck_ = nullptr;
     QCheckBox* interlaceCheck_ = nullptr;
     QCheckBox* makePngsCheck_ = nullptr;
+    QComboBox* keepOriginalsBox_ = nullptr;
+    // Where the results go while the originals are kept; empty: in place.
+    std::string outFolder_;
+    QLabel* noticeLabel_ = nullptr;
     QWidget* choices_ = nullptr;
     QTableView* table_ = nullptr;
     QLabel* totalLabel_ = nullptr;

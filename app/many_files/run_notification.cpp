@@ -8,9 +8,9 @@
 namespace tavlo {
 
 void NotifyDesktop(const QString& summary, const QString& body) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-        "org.freedesktop.Notifications", "Notify");
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
+                                                       "/org/freedesktop/Notifications",
+                                                       "org.freedesktop.Notifications", "Notify");
     // Application, no notification to replace, icon, texts, no actions, no
     // hints, the server's own time on screen.
     call << QString("Tavlo") << uint(0) << QString("tavlo") << summary << body << QStringList()

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -18,9 +19,11 @@
 #include <QTableView>
 #include <QtTest>
 
+#include "app/batch/done_files.h"
 #include "app/many_files/file_table_model.h"
 #include "app/many_files/many_files_run.h"
 #include "app/window/window_test_support.h"
+#include "platform/extended_attributes.h"
 
 using namespace tavlo;
 using namespace tavlo::testing;
@@ -131,6 +134,8 @@ class ManyFilesWindowTest : public QObject {
     void ClosingDuringARunAsksAndNeverWaits();
     void TheKeyboardStartsCancelsAndCloses();
     void TheEndOfARunIsToldTheDesktop();
+    void KeptOriginalsStayAndTheResultsGoToTheFolderChosen();
+    void ARunAgainPassesOverWhatAnEarlierRunDid();
     void ScreenshotsDuringAndAfterARun();
 
   private:
@@ -440,6 +445,75 @@ void ManyFilesWindowTest::TheEndOfARunIsToldTheDesktop() {
     QCOMPARE(ended[0][0].toString(), "Tavlo: Finished");
     QCOMPARE(ended[0][1].toString(), form.Text("TotalLabel"));
     QVERIFY(form.Text("TotalLabel").contains("saving"));
+}
+
+namespace {
+
+// Picks the folder in the dialog the window opens for it, once it shows.
+void ChooseFolder(const QString& folder) {
+    QTimer::singleShot(0, [folder] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog && dialog->objectName() == "OutFolderDialog");
+        dialog->selectFile(folder);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+}  // namespace
+
+void ManyFilesWindowTest::KeptOriginalsStayAndTheResultsGoToTheFolderChosen() {
+    QTemporaryDir dir, out;
+    const QStringList paths = MakeFiles(dir, "folder", 4);
+    const Bytes original = ReadBytes(paths[1]);
+    {
+        ManyFilesForm form;
+        QVERIFY2(form.Text("NoticeLabel")
+                     .startsWith("Smaller PNG files replace their originals; "
+                                 "text, time and camera data go"),
+                 qPrintable(form.Text("NoticeLabel")));
+        auto* keep = Find<QComboBox>(form.window, "KeepOriginalsBox");
+        ChooseFolder(out.path());
+        QTest::keyClick(keep, Qt::Key_Down);
+        QCOMPARE(keep->currentIndex(), 1);
+        QVERIFY2(form.Text("NoticeLabel")
+                     .startsWith("Smaller PNG files are written into " + out.path() +
+                                 "; the originals stay"),
+                 qPrintable(form.Text("NoticeLabel")));
+        form.window.AddPaths({dir.filePath("folder")});
+        form.Start();
+        QVERIFY(form.WaitForTheEnd());
+        QCOMPARE(form.window.Run().CountIn(FileState::Done), size_t(4));
+    }
+    QCOMPARE(ReadBytes(paths[1]), original);
+    QVERIFY(uint64_t(QFileInfo(out.filePath("folder/picture01.png")).size()) < original.size());
+    // The choice is remembered, with its folder.
+    ManyFilesForm next;
+    QCOMPARE(Find<QComboBox>(next.window, "KeepOriginalsBox")->currentIndex(), 1);
+    QVERIFY(next.Text("NoticeLabel").contains(out.path()));
+}
+
+void ManyFilesWindowTest::ARunAgainPassesOverWhatAnEarlierRunDid() {
+    QTemporaryDir dir;
+    MakeFiles(dir, "folder", 2);
+    WriteFile(dir, "folder/logo.gif", TestGif(40, 30));
+    for (int run = 0; run < 2; ++run) {
+        ManyFilesForm form;
+        form.window.AddPaths({dir.filePath("folder")});
+        form.Start();
+        QVERIFY(form.WaitForTheEnd());
+        QCOMPARE(form.window.Run().CountIn(FileState::Failed), size_t(0));
+        QCOMPARE(form.Cell("logo.gif", FileTableModel::StateColumn), "done");
+        if (run == 0) continue;
+        // The GIF file's PNG file, made by the first run, is no failure.
+        QCOMPARE(form.Cell("logo.gif", FileTableModel::ReasonColumn), "logo.png is there already");
+        QCOMPARE(form.Cell("logo.gif", FileTableModel::AfterColumn), "");
+        const QString probe = WriteFile(dir, "probe", {1});
+        const bool recorded = WriteExtendedAttribute(probe.toStdString(), "user.tavlo-probe", "1");
+        if (!recorded) QSKIP("no extended attributes here");
+        QCOMPARE(form.Cell("picture01.png", FileTableModel::StateColumn), "already smallest");
+        QCOMPARE(form.Cell("picture01.png", FileTableModel::ReasonColumn),
+                 "an earlier run made it as small as this one can");
+    }
 }
 
 void ManyFilesWindowTest::ScreenshotsDuringAndAfterARun() {
