@@ -102,7 +102,8 @@ ParsedCommandLine ImageCommand(const Grammar& grammar, size_t wordsAfterTheMark,
                                std::ostream& err) {
     std::vector<std::string> images = grammar.Images;
     if (grammar.ManyFilesOption->count() > 0) {
-        if (grammar.SwitchOption->count() > 0) return UsageError("-o is no choice of --many-files", err);
+        if (grammar.SwitchOption->count() > 0)
+            return UsageError("-o is no choice of --many-files", err);
         CommandLine command;
         command.Mode = RunMode::ManyFiles;
         command.ManyPaths = images;

@@ -15,6 +15,7 @@
 #include "app/window/image_scroller.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
+#include "app/window/program_icon.h"
 #include "app/window/window_font.h"
 #include "platform/path.h"
 #include "platform/resources.h"
@@ -31,13 +32,6 @@ const QSize kClientSize(553, 389);
 // with took 8 pixels of width and 34 of height from it.
 const QSize kSmallestClientSize(396 - 8, 423 - 34);
 
-QIcon MainIcon() {
-    std::span<const uint8_t> bytes = FindResource("MAINICON");
-    QPixmap pixmap;
-    pixmap.loadFromData(bytes.data(), uint(bytes.size()), "PNG");
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 MainForm::MainForm(Dialogs& dialogs)
@@ -52,7 +46,7 @@ MainForm::~MainForm() = default;
 void MainForm::BuildWindow() {
     setObjectName("MainForm");
     setWindowTitle("Tavlo");
-    setWindowIcon(MainIcon());
+    setWindowIcon(ProgramIcon());
     setFont(WindowFont());
     move(kWindowPosition);
     resize(kClientSize);

@@ -4,6 +4,7 @@
 
 #include "app/many_files/many_files_window.h"
 #include "app/window/main_form.h"
+#include "app/window/program_icon.h"
 #include "app/window/qt_dialogs.h"
 #include "app/window/window_font.h"
 
@@ -11,6 +12,7 @@ namespace tavlo {
 
 int RunWindow(QApplication& application) {
     application.setFont(WindowFont());
+    application.setWindowIcon(ProgramIcon());
     QtDialogs dialogs;
     std::unique_ptr<MainForm> form = NewMainForm(dialogs, application.arguments());
     form->show();
@@ -19,6 +21,7 @@ int RunWindow(QApplication& application) {
 
 int RunManyFilesWindow(QApplication& application, const QStringList& paths) {
     application.setFont(WindowFont());
+    application.setWindowIcon(ProgramIcon());
     ManyFilesWindow window;
     window.AddPaths(paths);
     window.show();
