@@ -1,5 +1,7 @@
 #include "app/many_files/file_table_model.h"
 
+#include <filesystem>
+
 #include "app/many_files/many_files_run.h"
 #include "app/many_files/size_text.h"
 
@@ -7,8 +9,15 @@ namespace tavlo {
 
 namespace {
 
-const char* const kHeaders[] = {"File",   "Before (bytes)", "After (bytes)",
-                                "Saving", "State",          "Reason"};
+const char* const kHeaders[] = {"File",   "Folder", "Before (bytes)", "After (bytes)",
+                                "Saving", "State",  "Reason"};
+
+// The folder the file is in, as the user named it; "." for the folder at hand.
+QString FolderOf(const FileRow& row) {
+    const QString folder =
+        QString::fromStdString(std::filesystem::path(row.File.Path).parent_path().string());
+    return folder.isEmpty() ? "." : folder;
+}
 
 // The whole path, and for a GIF or BMP file the PNG file it became.
 QString PathTip(const FileRow& row) {
@@ -26,6 +35,10 @@ FileTableModel::FileTableModel(const ManyFilesRun& run, QObject* parent)
         beginInsertRows({}, int(first), int(first + count - 1));
         endInsertRows();
     });
+    connect(&run, &ManyFilesRun::RowsAboutToBeRemoved, this, [this](size_t first, size_t count) {
+        beginRemoveRows({}, int(first), int(first + count - 1));
+    });
+    connect(&run, &ManyFilesRun::RowsRemoved, this, [this] { endRemoveRows(); });
     connect(&run, &ManyFilesRun::RowChanged, this, [this](size_t row) {
         emit dataChanged(index(int(row), 0), index(int(row), ReasonColumn));
     });
@@ -49,7 +62,7 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
             if (index.column() == FileColumn) return PathTip(row);
             return row.Reason.empty() ? QVariant() : QString::fromStdString(row.Reason);
         case Qt::TextAlignmentRole:
-            if (index.column() == FileColumn || index.column() >= StateColumn) return {};
+            if (index.column() <= FolderColumn || index.column() >= StateColumn) return {};
             return int(Qt::AlignRight | Qt::AlignVCenter);
         default: return {};
     }
@@ -61,6 +74,7 @@ QString FileTableModel::Text(int rowIndex, int column) const {
     const std::optional<uint64_t> after = SizeAfter(row);
     switch (column) {
         case FileColumn: return QString::fromStdString(row.File.RelativePath);
+        case FolderColumn: return FolderOf(row);
         // Known once the file was read, even when it failed after.
         case BeforeColumn: return before > 0 ? BytesText(before) : QString();
         case AfterColumn: return after ? BytesText(*after) : QString();

@@ -11,7 +11,15 @@ class FileTableModel : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    enum Column { FileColumn, BeforeColumn, AfterColumn, SavingColumn, StateColumn, ReasonColumn };
+    enum Column {
+        FileColumn,
+        FolderColumn,
+        BeforeColumn,
+        AfterColumn,
+        SavingColumn,
+        StateColumn,
+        ReasonColumn
+    };
 
     explicit FileTableModel(const ManyFilesRun& run, QObject* parent = nullptr);
 

@@ -70,15 +70,67 @@ ManyFilesRun::~ManyFilesRun() {
     workers_.waitForDone();
 }
 
+std::string ListedKey(const InputFile& file) {
+    const std::optional<FileIdentity> identity = IdentityOf(file.Path);
+    if (!identity) return "path " + file.Path;
+    return "inode " + std::to_string(identity->Device) + " " + std::to_string(identity->Inode);
+}
+
+// Notes the file as listed, unless it is already, by this name or another.
+bool ManyFilesRun::List(const InputFile& file) {
+    const std::string key = ListedKey(file);
+    const auto [at, added] = listed_.emplace(key, file.Path);
+    if (added) return true;
+    // A file rewritten in place has a new inode, and a new file may have
+    // been given its old one: the listed file is then another.
+    const std::string listedPath = at->second;
+    if (ListedKey(InputFile{listedPath, {}}) == key) return false;
+    at->second = file.Path;
+    listed_.emplace(ListedKey(InputFile{listedPath, {}}), listedPath);
+    return true;
+}
+
 void ManyFilesRun::Add(const std::vector<InputFile>& files) {
     const size_t first = rows_.size();
     for (const InputFile& file : files) {
-        if (listed_.insert(file.Path).second)
-            rows_.push_back(FileRow{file, FileState::Waiting, {}, {}});
+        if (List(file)) rows_.push_back(FileRow{nextId_++, file, FileState::Waiting, {}, {}});
     }
     if (rows_.size() == first) return;
     counts_[size_t(FileState::Waiting)] += rows_.size() - first;
     emit RowsAdded(first, rows_.size() - first);
+    if (running_ && !cancelled_) StartMore();
+}
+
+void ManyFilesRun::Remove(std::vector<size_t> rows) {
+    std::sort(rows.begin(), rows.end());
+    // From the last, so that the indexes of those still to go stay.
+    for (auto at = rows.rbegin(); at != rows.rend(); ++at) {
+        const size_t index = *at;
+        if (index >= rows_.size() || rows_[index].State == FileState::Working) continue;
+        emit RowsAboutToBeRemoved(index, 1);
+        const FileRow& row = rows_[index];
+        CountTotals(row, -1);
+        --counts_[size_t(row.State)];
+        const auto listed = listed_.find(ListedKey(row.File));
+        if (listed != listed_.end() && listed->second == row.File.Path) listed_.erase(listed);
+        rows_.erase(rows_.begin() + std::ptrdiff_t(index));
+        if (index < next_) --next_;
+        emit RowsRemoved();
+    }
+}
+
+void ManyFilesRun::Requeue(const std::vector<size_t>& rows) {
+    for (const size_t index : rows) {
+        if (index >= rows_.size()) continue;
+        const FileState state = rows_[index].State;
+        if (state == FileState::Waiting || state == FileState::Working) continue;
+        FileRow& row = rows_[index];
+        CountTotals(row, -1);
+        row.Result = {};
+        row.Reason.clear();
+        SetState(index, FileState::Waiting);
+        next_ = std::min(next_, index);
+    }
     if (running_ && !cancelled_) StartMore();
 }
 
@@ -140,15 +192,19 @@ void ManyFilesRun::StartFile(size_t index) {
     // The cores the other workers leave help a file's own trials.
     settings.Shrink.Threads =
         ThreadsPerFile(unsigned(workers_.maxThreadCount()), CountIn(FileState::Waiting) + 1);
-    workers_.start([this, index, file = row.File, settings] {
+    workers_.start([this, id = row.Id, file = row.File, settings] {
         const FileOutcome outcome = OptimizeFile(file, settings);
         QMetaObject::invokeMethod(
-            this, [this, index, outcome] { Complete(index, outcome); }, Qt::QueuedConnection);
+            this, [this, id, outcome] { Complete(id, outcome); }, Qt::QueuedConnection);
     });
 }
 
-void ManyFilesRun::Complete(size_t index, const FileOutcome& outcome) {
-    FileRow& row = rows_[index];
+void ManyFilesRun::Complete(uint64_t id, const FileOutcome& outcome) {
+    // A row in work never comes off the list.
+    const auto at =
+        std::find_if(rows_.begin(), rows_.end(), [id](const FileRow& row) { return row.Id == id; });
+    const size_t index = size_t(at - rows_.begin());
+    FileRow& row = *at;
     row.Result = outcome.Rewrite;
     done_->Record(row.File, outcome);
     FileState state = StateOf(outcome.Rewrite.Outcome);
@@ -171,16 +227,24 @@ void ManyFilesRun::SetState(size_t index, FileState state) {
     --counts_[size_t(row.State)];
     ++counts_[size_t(state)];
     row.State = state;
+    CountTotals(row, +1);
+    emit RowChanged(index);
+}
+
+// Adds a finished row to the totals, or with sign -1 takes it off.
+void ManyFilesRun::CountTotals(const FileRow& row, int sign) {
+    const auto add = [sign](auto& total, uint64_t amount) {
+        total = sign > 0 ? total + amount : total - amount;
+    };
     if (IsConversion(row)) {
-        if (state == FileState::Done && row.Result.Outcome == RewriteOutcome::Rewritten) {
-            ++totals_.PngFilesMade;
-            totals_.MadeBytes += row.Result.NewSize;
+        if (row.State == FileState::Done && row.Result.Outcome == RewriteOutcome::Rewritten) {
+            add(totals_.PngFilesMade, 1);
+            add(totals_.MadeBytes, row.Result.NewSize);
         }
     } else if (const std::optional<uint64_t> after = SizeAfter(row)) {
-        totals_.Before += row.Result.OriginalSize;
-        totals_.After += *after;
+        add(totals_.Before, row.Result.OriginalSize);
+        add(totals_.After, *after);
     }
-    emit RowChanged(index);
 }
 
 void ManyFilesRun::FinishIfIdle() {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +21,8 @@ enum class FileState { Waiting, Working, Done, AlreadySmallest, Skipped, Failed 
 constexpr size_t kFileStateCount = 6;
 
 struct FileRow {
+    // Stays the row's while rows before it come off the list.
+    uint64_t Id = 0;
     InputFile File;
     FileState State = FileState::Waiting;
     // Set once the file is finished (done, already smallest or failed).
@@ -50,9 +52,14 @@ class ManyFilesRun : public QObject {
     // Waits for the files in work: a rewrite cannot be stopped halfway.
     ~ManyFilesRun() override;
 
-    // Appends the files as waiting, except those already listed; while a run
-    // goes on, they join its queue.
+    // Appends the files as waiting, except those already listed (the same
+    // file by another name too); while a run goes on, they join its queue.
     void Add(const std::vector<InputFile>& files);
+    // Takes the rows off the list, all but those in work.
+    void Remove(std::vector<size_t> rows);
+    // Puts the finished rows back to waiting, for another run: a failed file
+    // tried again, or every file with other choices.
+    void Requeue(const std::vector<size_t>& rows);
     // Works through the waiting files with the choices.
     void Start(const ManyFilesChoices& choices);
     // Starts no more files. A rewrite writes its file whole or not at all and
@@ -72,15 +79,19 @@ class ManyFilesRun : public QObject {
 
   signals:
     void RowsAdded(size_t first, size_t count);
+    void RowsAboutToBeRemoved(size_t first, size_t count);
+    void RowsRemoved();
     void RowChanged(size_t index);
     void Finished();
 
   private:
     void StartMore();
     void StartFile(size_t index);
-    void Complete(size_t index, const FileOutcome& outcome);
+    void Complete(uint64_t id, const FileOutcome& outcome);
     void FinishIfIdle();
     void SetState(size_t index, FileState state);
+    void CountTotals(const FileRow& row, int sign);
+    bool List(const InputFile& file);
     bool PassOverIfDone(size_t index);
     FileSettings SettingsOf(const ManyFilesChoices& choices) const;
 
@@ -88,16 +99,22 @@ class ManyFilesRun : public QObject {
     // What earlier runs, of the window or the command line, left on the files.
     std::optional<DoneFiles> done_;
     std::vector<FileRow> rows_;
-    std::set<std::string> listed_;
+    // The path of each listed file by its device and inode, or by its path
+    // where it cannot be looked at.
+    std::map<std::string, std::string> listed_;
     std::array<size_t, kFileStateCount> counts_{};
     Totals totals_;
     ManyFilesChoices choices_;
     // No row before it is waiting.
     size_t next_ = 0;
+    uint64_t nextId_ = 0;
     int working_ = 0;
     bool running_ = false;
     bool cancelled_ = false;
 };
+
+// What tells a listed file from the others, whatever it is called.
+std::string ListedKey(const InputFile& file);
 
 // The words for a file's state, as its column shows them.
 const char* StateText(FileState state);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -11,12 +12,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -80,9 +83,9 @@ ManyFilesWindow::ManyFilesWindow(QWidget* parent)
     QSettings settings(kOrganisation, kApplication);
     ShowChoices(LoadChoices(settings));
     for (QComboBox* box : {effortBox_, metadataBox_, keepOriginalsBox_})
-        connect(box, &QComboBox::currentIndexChanged, this, &ManyFilesWindow::ShowNotice);
+        connect(box, &QComboBox::currentIndexChanged, this, &ManyFilesWindow::ChoicesChanged);
     for (QCheckBox* check : {zopfliCheck_, interlaceCheck_, makePngsCheck_})
-        connect(check, &QCheckBox::toggled, this, &ManyFilesWindow::ShowNotice);
+        connect(check, &QCheckBox::toggled, this, &ManyFilesWindow::ChoicesChanged);
     connect(keepOriginalsBox_, &QComboBox::activated, this, &ManyFilesWindow::KeepOriginalsChosen);
     ShowNotice();
     connect(run_, &ManyFilesRun::RowsAdded, this, &ManyFilesWindow::ShowProgress);
@@ -135,7 +138,71 @@ QWidget* ManyFilesWindow::BuildKeepOriginals() {
     layout->addWidget(CaptionFor(keepOriginalsBox_, "Keep &originals:"));
     layout->addWidget(keepOriginalsBox_);
     layout->addStretch(1);
+    addButton_ = new QPushButton("&Add files…");
+    addButton_->setObjectName("AddButton");
+    removeButton_ = new QPushButton("&Remove");
+    removeButton_->setObjectName("RemoveButton");
+    removeButton_->setToolTip("takes the selected files off the list (Delete); the files stay");
+    connect(addButton_, &QPushButton::clicked, this, &ManyFilesWindow::AddFilesClicked);
+    connect(removeButton_, &QPushButton::clicked, this, &ManyFilesWindow::RemoveSelected);
+    layout->addWidget(addButton_);
+    layout->addWidget(removeButton_);
     return row;
+}
+
+void ManyFilesWindow::AddFilesClicked() {
+    QFileDialog dialog(this, "Add files");
+    dialog.setObjectName("AddFilesDialog");
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter("PNG, GIF and BMP files (*.png *.PNG *.gif *.GIF *.bmp *.BMP)");
+    if (dialog.exec() == QDialog::Accepted) AddPaths(dialog.selectedFiles());
+}
+
+std::vector<size_t> ManyFilesWindow::SelectedRows() const {
+    std::vector<size_t> rows;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+        rows.push_back(size_t(index.row()));
+    return rows;
+}
+
+void ManyFilesWindow::RemoveSelected() {
+    run_->Remove(SelectedRows());
+    ShowProgress();
+}
+
+// Other choices make every finished file worth another run; the records of
+// work done pass over those that are as small as the choices can make them.
+void ManyFilesWindow::ChoicesChanged() {
+    ShowNotice();
+    if (run_->Running()) return;
+    std::vector<size_t> all(run_->Rows().size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = i;
+    run_->Requeue(all);
+    ShowProgress();
+}
+
+// What can be done with the rows under the mouse: open their folder, try a
+// failed file again, take them off the list.
+QMenu* ManyFilesWindow::MenuFor(const std::vector<size_t>& rows) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName("RowMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const FileRow& first = run_->Rows()[rows.front()];
+    const QString folder = QFileInfo(QString::fromStdString(first.File.Path)).absolutePath();
+    menu->addAction("Show in folder",
+                    [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    QAction* again = menu->addAction("Try again", this, [this, chosen = rows] {
+        run_->Requeue(chosen);
+        ShowProgress();
+    });
+    again->setEnabled(std::any_of(rows.begin(), rows.end(), [this](size_t row) {
+        return run_->Rows()[row].State == FileState::Failed;
+    }));
+    menu->addAction("Remove", this, [this, chosen = rows] {
+        run_->Remove(chosen);
+        ShowProgress();
+    });
+    return menu;
 }
 
 void ManyFilesWindow::KeepOriginalsChosen(int index) {
@@ -168,6 +235,16 @@ void ManyFilesWindow::BuildTable() {
     table_->setWordWrap(false);
     // Tab moves on to the choices and the buttons, not from cell to cell.
     table_->setTabKeyNavigation(false);
+    // A long name keeps its start and its extension.
+    table_->setTextElideMode(Qt::ElideMiddle);
+    table_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table_, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex index = table_->indexAt(at);
+        if (!index.isValid()) return;
+        if (!table_->selectionModel()->isRowSelected(index.row(), {}))
+            table_->selectRow(index.row());
+        MenuFor(SelectedRows())->popup(table_->viewport()->mapToGlobal(at));
+    });
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     // Fixed widths that fit the longest entry of each column: columns that
@@ -181,6 +258,7 @@ void ManyFilesWindow::BuildTable() {
         header->resizeSection(column, width + kCellPadding);
     };
     header->resizeSection(FileTableModel::FileColumn, kFileColumnWidth);
+    header->resizeSection(FileTableModel::FolderColumn, kFileColumnWidth / 2);
     fit(FileTableModel::BeforeColumn, "999,999,999");
     fit(FileTableModel::AfterColumn, "999,999,999");
     fit(FileTableModel::SavingColumn, "100.0 %");
@@ -288,7 +366,7 @@ void ManyFilesWindow::ShowProgress() {
     totalLabel_->setText(TotalText());
     statusLabel_->setText(StatusText());
     choices_->setEnabled(!run_->Running());
-    keepOriginalsBox_->parentWidget()->setEnabled(!run_->Running());
+    keepOriginalsBox_->setEnabled(!run_->Running());
     startButton_->setEnabled(!run_->Running() && run_->CountIn(FileState::Waiting) > 0);
     cancelButton_->setEnabled(run_->Running() && !run_->Cancelled());
 }
@@ -370,6 +448,7 @@ void ManyFilesWindow::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Enter:
             if (startButton_->isEnabled()) StartClicked();
             return;
+        case Qt::Key_Delete: RemoveSelected(); return;
         case Qt::Key_Escape:
             if (run_->Running()) {
                 CancelClicked();

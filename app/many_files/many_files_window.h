@@ -2,12 +2,15 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <string>
+#include <vector>
 
 #include "app/many_files/many_files_choices.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -46,6 +49,11 @@ class ManyFilesWindow : public QWidget {
   private:
     QWidget* BuildChoices();
     QWidget* BuildKeepOriginals();
+    QMenu* MenuFor(const std::vector<size_t>& rows);
+    std::vector<size_t> SelectedRows() const;
+    void AddFilesClicked();
+    void RemoveSelected();
+    void ChoicesChanged();
     void KeepOriginalsChosen(int index);
     void ShowNotice();
     QWidget* BuildFooter();
@@ -78,6 +86,8 @@ class ManyFilesWindow : public QWidget {
     QProgressBar* progressBar_ = nullptr;
     QPushButton* startButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* removeButton_ = nullptr;
     // The folders of the last paths added that hold no picture.
     QString emptyFoldersNote_;
 };

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -136,6 +137,9 @@ class ManyFilesWindowTest : public QObject {
     void TheEndOfARunIsToldTheDesktop();
     void KeptOriginalsStayAndTheResultsGoToTheFolderChosen();
     void ARunAgainPassesOverWhatAnEarlierRunDid();
+    void OneFileByTwoNamesIsOneRow();
+    void RowsAreRemovedAndFailedFilesTriedAgain();
+    void AnotherChoiceAfterARunLetsItRunAgain();
     void ScreenshotsDuringAndAfterARun();
 
   private:
@@ -514,6 +518,80 @@ void ManyFilesWindowTest::ARunAgainPassesOverWhatAnEarlierRunDid() {
         QCOMPARE(form.Cell("picture01.png", FileTableModel::ReasonColumn),
                  "an earlier run made it as small as this one can");
     }
+}
+
+void ManyFilesWindowTest::OneFileByTwoNamesIsOneRow() {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "x.png", ShrinkablePng(5));
+    QVERIFY(QFile::link(path, dir.filePath("link.png")));
+    const QString here = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    ManyFilesForm form;
+    form.window.AddPaths({"./x.png", path, dir.filePath("link.png"), "x.png"});
+    QDir::setCurrent(here);
+    QCOMPARE(form.window.Run().Rows().size(), size_t(1));
+    QCOMPARE(form.Cell("x.png", FileTableModel::FolderColumn), ".");
+}
+
+void ManyFilesWindowTest::RowsAreRemovedAndFailedFilesTriedAgain() {
+    QTemporaryDir dir;
+    const QStringList paths = MakeFiles(dir, "folder", 3);
+    const QString broken = WriteFile(dir, "folder/broken.png", DamagedPng());
+    ManyFilesForm form;
+    form.window.AddPaths({dir.filePath("folder")});
+    QCOMPARE(form.Cell("broken.png", FileTableModel::FolderColumn), dir.filePath("folder"));
+    form.Start();
+    QVERIFY(form.WaitForTheEnd());
+    QCOMPARE(form.Cell("broken.png", FileTableModel::StateColumn), "failed");
+
+    // Mended, the failed file is tried again from its row's menu.
+    WriteFile(dir, "folder/broken.png", ShrinkablePng(30));
+    auto* table = Find<QTableView>(form.window, "FileTable");
+    const auto rowOf = [&](const QString& name) {
+        return int(&form.Row(name) - form.window.Run().Rows().data());
+    };
+    table->selectRow(rowOf("broken.png"));
+    emit table->customContextMenuRequested(table->visualRect(table->currentIndex()).center());
+    auto* menu = form.window.findChild<QMenu*>("RowMenu");
+    QVERIFY(menu);
+    QStringList actions;
+    for (QAction* action : menu->actions()) actions << action->text();
+    QCOMPARE(actions, QStringList({"Show in folder", "Try again", "Remove"}));
+    menu->actions()[1]->trigger();
+    menu->close();
+    QCOMPARE(form.Cell("broken.png", FileTableModel::StateColumn), "waiting");
+    form.Start();
+    QVERIFY(form.WaitForTheEnd());
+    QCOMPARE(form.Cell("broken.png", FileTableModel::StateColumn), "done");
+
+    // Delete takes the selected rows off the list; their files stay.
+    const Totals before = form.window.Run().FinishedTotals();
+    table->selectRow(rowOf("picture01.png"));
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(form.window.Run().Rows().size(), size_t(3));
+    QCOMPARE(form.window.windowTitle(), "Tavlo — 3 files");
+    QVERIFY(QFile::exists(paths[1]));
+    QVERIFY(form.window.Run().FinishedTotals().Before < before.Before);
+}
+
+void ManyFilesWindowTest::AnotherChoiceAfterARunLetsItRunAgain() {
+    QTemporaryDir dir;
+    WriteFile(dir, "a.gif", TestGif(40, 30));
+    ManyFilesForm form;
+    auto* makePngs = Find<QCheckBox>(form.window, "MakePngsCheck");
+    makePngs->setChecked(false);
+    form.window.AddPaths({dir.path()});
+    form.Start();
+    QVERIFY(form.WaitForTheEnd());
+    QCOMPARE(form.Cell("a.gif", FileTableModel::StateColumn), "skipped");
+    auto* start = Find<QPushButton>(form.window, "StartButton");
+    QVERIFY(!start->isEnabled());
+    makePngs->setChecked(true);
+    QVERIFY(start->isEnabled());
+    form.Start();
+    QVERIFY(form.WaitForTheEnd());
+    QCOMPARE(form.Cell("a.gif", FileTableModel::StateColumn), "done");
+    QVERIFY(QFileInfo::exists(dir.filePath("a.png")));
 }
 
 void ManyFilesWindowTest::ScreenshotsDuringAndAfterARun() {
