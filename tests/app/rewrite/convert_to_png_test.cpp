@@ -118,6 +118,19 @@ TEST_F(ConvertToPngTest, AnimatedGifBecomesAnAnimatedPngOfItsComposedFrames) {
     }
 }
 
+TEST_F(ConvertToPngTest, GifWithABrokenCodeIsRefusedAsDamaged) {
+    // Clear, 1, then 7 where 6 is the next free code.
+    CodePacker codes;
+    for (uint32_t code : {4, 1, 7, 5}) codes.Add(code, 3);
+    GifBuilder gif;
+    gif.Screen("89a", 3, 1, 2).Image(3, 1, ImageData(2, codes.Bytes())).Raw({';'});
+    const RewriteResult result = Convert("broken.gif", Padded(gif.Bytes()));
+    EXPECT_EQ(result.Outcome, RewriteOutcome::Damaged);
+    EXPECT_EQ(ExitStatusOf(result.Outcome), 1);
+    EXPECT_EQ(RewriteMessage(result, "broken.gif", Wording::Report), "damaged GIF file");
+    EXPECT_FALSE(fs::exists(folder_ / "broken.png"));
+}
+
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitfields = 3;
 constexpr uint32_t kAlphaBitfields = 6;
