@@ -39,16 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frame.SetPalette({frame.ColorBits ? 1 << frame.ColorBits : 0, {}});
     frame.Data.assign(data + 3, data + size);
 
-    tavlo::Bitmap first, second;
-    bool damaged = false, damagedAgain = false;
-    if (!tavlo::MakeIndexedFrameBitmap(frame, first, damaged))
+    tavlo::Bitmap first, second, browsers;
+    bool damaged = false, damagedAgain = false, damagedForBrowsers = false;
+    if (!tavlo::MakeIndexedFrameBitmap(frame, tavlo::FrameReading::Window, first, damaged))
         tavlo::fuzz::Fail("a %dx%d frame gave no picture", frame.Width, frame.Height);
     // A frame is decoded again whenever its bitmap is made anew.
-    tavlo::MakeIndexedFrameBitmap(frame, second, damagedAgain);
+    tavlo::MakeIndexedFrameBitmap(frame, tavlo::FrameReading::Window, second, damagedAgain);
     const size_t bytes = first.Stride() * size_t(frame.Height);
     if (damaged != damagedAgain || second.Stride() != first.Stride() ||
         std::memcmp(first.Bits(), second.Bits(), bytes) != 0)
         tavlo::fuzz::Fail("decoding the same frame twice gave different pictures");
+    // Read as browsers do, a frame whose codes are all sound decodes as the
+    // window has it, and any damage the window sees counts there too.
+    tavlo::MakeIndexedFrameBitmap(frame, tavlo::FrameReading::Browsers, browsers,
+                                  damagedForBrowsers);
+    const bool windowSize = !frame.Data.empty() && frame.Data[0] <= 9;
+    if (windowSize && damaged && !damagedForBrowsers)
+        tavlo::fuzz::Fail("damage the window sees was not counted when read as browsers do");
+    if (windowSize && !damagedForBrowsers && std::memcmp(first.Bits(), browsers.Bits(), bytes) != 0)
+        tavlo::fuzz::Fail("sound codes decoded differently when read as browsers do");
 
     // The colour table's depth bounds every index; without a table all are 0.
     const uint32_t largest = frame.ColorBits ? (1u << frame.ColorBits) - 1 : 0;

@@ -34,7 +34,8 @@ std::array<RgbQuad, 256> FrameColorTable(const GifPalette& palette) {
     return table;
 }
 
-bool MakeIndexedFrameBitmap(const GifFrame& frame, Bitmap& bitmap, bool& damaged) {
+bool MakeIndexedFrameBitmap(const GifFrame& frame, FrameReading reading, Bitmap& bitmap,
+                            bool& damaged) {
     damaged = false;
     const uint16_t bitsPerPixel = FrameBitsPerPixel(frame.ColorBits);
     // Pixels the data never reaches keep colour 0, as in any damaged
@@ -51,7 +52,11 @@ bool MakeIndexedFrameBitmap(const GifFrame& frame, Bitmap& bitmap, bool& damaged
     bitmap.Colors() = FrameColorTable(frame.Palette());
     PixelWriter writer(frame.Width, frame.Height, bitsPerPixel, bitmap.Stride(), frame.Interlaced,
                        bitmap.Bits());
-    damaged = !DecodeLzw(frame.Data, frame.ColorBits, writer);
+    const bool browsers = reading == FrameReading::Browsers;
+    const LzwOutcome outcome =
+        DecodeLzw(frame.Data, frame.ColorBits, writer,
+                  browsers ? MinCodeSizes::UpToEleven : MinCodeSizes::UpToNine);
+    damaged = outcome.Damaged || (browsers && outcome.InvalidCode);
     return true;
 }
 
@@ -63,7 +68,8 @@ bool MakeFrameBitmap(GifFrame& frame, Bitmap& bitmap) {
         return false;
     }
     bool damaged = false;
-    const bool made = MakeIndexedFrameBitmap(frame, bitmap, damaged) && bitmap.ConvertTo24Bits();
+    const bool made = MakeIndexedFrameBitmap(frame, FrameReading::Window, bitmap, damaged) &&
+                      bitmap.ConvertTo24Bits();
     frame.Damaged = frame.Damaged || damaged || (hasPixels && !made);
     if (!made) bitmap.Clear();
     return made;

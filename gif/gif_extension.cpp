@@ -13,7 +13,6 @@ constexpr uint8_t kGraphicControlLabel = 0xF9;
 constexpr uint8_t kPlainTextLabel = 0x01;
 constexpr uint8_t kApplicationLabel = 0xFF;
 constexpr uint8_t kCommentLabel = 0xFE;
-constexpr uint16_t kMostLoops = 30000;
 
 // How a sub-block is kept: comments and plain text are text and end at a
 // zero byte; an application's data is binary (a loop count of 0 is two zero
@@ -74,8 +73,7 @@ std::optional<uint16_t> LoopCountOf(const GifExtension& extension) {
     if (extension.SubBlocks.empty()) return std::nullopt;
     const std::string& first = extension.SubBlocks.front();
     if (first.size() < 3 || first[0] != 1) return std::nullopt;
-    const uint16_t count = uint16_t(uint8_t(first[1]) | uint8_t(first[2]) << 8);
-    return std::min(count, kMostLoops);
+    return uint16_t(uint8_t(first[1]) | uint8_t(first[2]) << 8);
 }
 
 }  // namespace tavlo

@@ -31,8 +31,8 @@ struct GifExtension {
 // A label we do not know yields nothing; its sub-blocks are passed over.
 std::optional<GifExtension> ReadExtension(Stream& stream, uint8_t label);
 
-// The loop count an application extension asks for, when it is the
-// "NETSCAPE2.0" looping block.
+// The loop count an application extension asks for, as the file writes it,
+// when it is the "NETSCAPE2.0" looping block.
 std::optional<uint16_t> LoopCountOf(const GifExtension& extension);
 
 }  // namespace tavlo

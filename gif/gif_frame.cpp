@@ -64,7 +64,7 @@ void GifFrame::ReadContents(Stream& stream, const GifPalette& globalPalette) {
 
 void GifFrame::CopyDataBlocks(Stream& stream) {
     if (AtEnd(stream)) {
-        Damaged = true;
+        Damaged = DataBrokenOff = true;
         return;
     }
     Data.push_back(ReadByte(stream));
@@ -72,7 +72,7 @@ void GifFrame::CopyDataBlocks(Stream& stream) {
     while (!AtEnd(stream)) {
         const uint8_t length = ReadByte(stream);
         if (length > stream.Remaining()) {
-            Damaged = true;
+            Damaged = DataBrokenOff = true;
             return;
         }
         stream.Read(block.data(), length);

@@ -51,7 +51,11 @@ class GifFrame {
     int32_t Left = 0;
     int32_t Top = 0;
     bool Interlaced = false;
+    // Damage of the file or of the data as the window decodes it.
     bool Damaged = false;
+    // The file ends inside the image data, which is the file's own damage,
+    // whoever decodes the data.
+    bool DataBrokenOff = false;
     uint32_t TransparentColor = ColorNone;
     uint16_t Delay = 0;  // milliseconds
     // The same delay as the file gives it, in hundredths of a second.

@@ -1,5 +1,6 @@
 #include "gif/gif_image.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -15,6 +16,7 @@ constexpr uint8_t kExtensionIntroducer = '!';
 constexpr uint8_t kImageIntroducer = ',';
 constexpr uint8_t kTrailer = ';';
 constexpr uint8_t kGlobalTableFlag = 0x80;
+constexpr uint16_t kMostLoops = 30000;
 
 // Colour bits of a table with count entries; 0 for a count no table can have.
 uint8_t ColorBitsOf(int32_t count) {
@@ -47,9 +49,9 @@ void GifImage::Clear() {
     BackgroundColor = ColorNone;
     BackgroundIndex = 0;
     Looping = false;
-    LoopCount = 1;
+    LoopCount = LoopCountAsWritten = 1;
     Transparent = true;
-    Damaged = false;
+    Damaged = BlocksDamaged = false;
 }
 
 bool GifImage::LoadFromFile(const std::string& path) {
@@ -132,7 +134,7 @@ void GifImage::RunBlockLoop(Stream& stream, uint8_t introducer) {
         } else if (Comments.empty() && !pending.empty()) {
             CollectComments(pending);
         } else if (introducer != 0 && introducer != kTrailer) {
-            Damaged = true;
+            Damaged = BlocksDamaged = true;
             return;
         }
     }
@@ -150,7 +152,8 @@ std::vector<GifExtension> GifImage::ReadExtensionRun(Stream& stream, uint8_t& in
                 pending.push_back(std::move(*extension));
             } else if (std::optional<uint16_t> loops = LoopCountOf(*extension)) {
                 Looping = true;
-                LoopCount = *loops;
+                LoopCount = std::min(*loops, kMostLoops);
+                LoopCountAsWritten = *loops;
             }
         }
         introducer = AtEnd(stream) ? kTrailer : ReadByte(stream);

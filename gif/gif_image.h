@@ -51,9 +51,15 @@ class GifImage {
     uint32_t BackgroundColor = ColorNone;
     int32_t BackgroundIndex = 0;
     bool Looping = false;
+    // The window's count, which stops at 30000.
     uint16_t LoopCount = 1;
+    // The count as the file writes it, for whoever plays the file as browsers do.
+    uint16_t LoopCountAsWritten = 1;
     bool Transparent = true;
+    // Damage of the file, or of the first frame's data as the window decodes it.
     bool Damaged = false;
+    // A block the file's structure has no place for ended the reading.
+    bool BlocksDamaged = false;
 
   private:
     bool Parse(Stream& stream);

@@ -28,32 +28,37 @@ class LzwDecoder {
           literalMask_(uint16_t((1u << colorBits) - 1)),
           // A colour table may hold more colours than the codes can name: the
           // codes from the clear code on are the table's, whatever its size.
-          lastLiteral_(std::min<uint16_t>(literalMask_, uint16_t(clearCode_ - 1))) {
+          lastLiteral_(std::min<uint16_t>(literalMask_, uint16_t(clearCode_ - 1))),
+          // Without a colour table every literal is black alike.
+          lastColour_(colorBits > 0 ? lastLiteral_ : uint16_t(clearCode_ - 1)) {
         StartTable();
     }
 
-    // Returns false when the data turned out damaged. Running out of data
-    // ends the picture where it stands, like an end code.
-    bool Run() {
+    // Running out of data ends the picture where it stands, like an end code.
+    LzwOutcome Run() {
         uint16_t code = 0;
-        if (!reader_.ReadCode(code)) return true;
+        if (!reader_.ReadCode(code)) return outcome_;
         while (code != endCode_ && !writer_.Complete()) {
             if (code == clearCode_) {
                 StartTable();
-                if (!reader_.ReadCode(code)) return true;
+                if (!reader_.ReadCode(code)) return outcome_;
                 // Encoders may send clear codes back to back, or clear just
                 // before the end; both must be seen again, not taken as values.
                 if (code == clearCode_ || code == endCode_) continue;
-                // Any other code after a clear code is a literal, whatever its value.
+                // Any other code after a clear code is a literal, whatever its
+                // value: the table holds no string yet.
+                if (code > lastColour_) outcome_.InvalidCode = true;
                 oldCode_ = code;
                 firstValue_ = code & literalMask_;
                 writer_.Write(uint8_t(firstValue_));
+                written_ = true;
             } else if (!ExpandAndWrite(code)) {
-                return false;
+                outcome_.Damaged = true;
+                return outcome_;
             }
-            if (!reader_.ReadCode(code)) return true;
+            if (!reader_.ReadCode(code)) return outcome_;
         }
-        return true;
+        return outcome_;
     }
 
   private:
@@ -67,6 +72,10 @@ class LzwDecoder {
     // Writes the string of a code; false when its chain never ends.
     bool ExpandAndWrite(uint16_t code) {
         const uint16_t inputCode = code;
+        if (code > nextCode_ || (code == nextCode_ && !written_) ||
+            (code > lastColour_ && code < clearCode_)) {
+            outcome_.InvalidCode = true;
+        }
         count_ = 0;
         // A code not yet defined (or beyond) stands for the previous string
         // followed by that string's first value.
@@ -82,6 +91,7 @@ class LzwDecoder {
         firstValue_ = code & literalMask_;
         stack_[count_++] = firstValue_;
         while (count_ > 0) writer_.Write(uint8_t(stack_[--count_]));
+        written_ = true;
         if (!full_) AddEntry();
         oldCode_ = inputCode;
         return true;
@@ -108,11 +118,15 @@ class LzwDecoder {
     const uint32_t initialWidth_;
     const uint16_t literalMask_;
     const uint16_t lastLiteral_;
+    const uint16_t lastColour_;
     uint32_t limit_ = 0;
     uint16_t nextCode_ = 0;
     uint16_t oldCode_ = 0;
     uint16_t firstValue_ = 0;
     bool full_ = false;
+    // A string has been written, which a code equal to the next one extends.
+    bool written_ = false;
+    LzwOutcome outcome_;
     std::array<uint16_t, kTableSize> prefix_{};
     std::array<uint16_t, kTableSize> suffix_{};
     // Room for the longest chain plus the two values pushed around it.
@@ -122,11 +136,11 @@ class LzwDecoder {
 
 }  // namespace
 
-bool DecodeLzw(std::span<const uint8_t> data, uint8_t colorBits, PixelWriter& writer) {
-    if (data.empty()) return false;
-    const uint8_t minCodeSize = data[0];
-    if (minCodeSize < 2 || minCodeSize > 9) return false;
-    LzwDecoder decoder(data.subspan(1), minCodeSize, colorBits > 8 ? 8 : colorBits, writer);
+LzwOutcome DecodeLzw(std::span<const uint8_t> data, uint8_t colorBits, PixelWriter& writer,
+                     MinCodeSizes sizes) {
+    const uint8_t largest = sizes == MinCodeSizes::UpToEleven ? 11 : 9;
+    if (data.empty() || data[0] < 2 || data[0] > largest) return {true, false};
+    LzwDecoder decoder(data.subspan(1), data[0], colorBits > 8 ? 8 : colorBits, writer);
     return decoder.Run();
 }
 

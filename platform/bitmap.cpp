@@ -90,6 +90,7 @@ bool Bitmap::ConvertTo24Bits() {
     const int32_t rows = int32_t(RowCount(height_));
     for (int32_t y = 0; y < rows; ++y)
         RowToBgr(Row(y), width_, bitsPerPixel_, colors_.data(), masks_, converted.Row(y));
+    converted.colorProfile_ = std::move(colorProfile_);
     *this = std::move(converted);
     return true;
 }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/bmp_colors.h"
 #include "platform/dib.h"
@@ -52,6 +54,10 @@ class Bitmap {
     const std::array<RgbQuad, 256>& Colors() const { return colors_; }
     const ColorMasks& Masks() const { return masks_; }
     void SetMasks(const ColorMasks& masks) { masks_ = masks; }
+    // The ICC profile a BMP file embeds, as the file holds it; empty without
+    // one. A conversion of the pixels keeps it.
+    const std::vector<uint8_t>& ColorProfile() const { return colorProfile_; }
+    void SetColorProfile(std::vector<uint8_t> profile) { colorProfile_ = std::move(profile); }
 
   private:
     int32_t width_ = 0;
@@ -61,6 +67,7 @@ class Bitmap {
     std::array<RgbQuad, 256> colors_{};
     ColorMasks masks_;
     ZeroedBuffer pixels_;
+    std::vector<uint8_t> colorProfile_;
 };
 
 // Whether a picture of this size and depth may be held: every figure is worked

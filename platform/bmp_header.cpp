@@ -14,6 +14,12 @@ constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kLargestHeaderSize = 124;  // the V5 header
+// The V5 header's colour space type that says a profile follows in the
+// file, the letters "MBED" as a number, and the fields that place it.
+constexpr uint32_t kProfileEmbedded = 0x4D424544;
+constexpr uint32_t kColourSpaceTypeAt = 56;
+constexpr uint32_t kProfileDataAt = 112;
+constexpr uint32_t kProfileSizeAt = 116;
 
 uint16_t Little16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
@@ -93,6 +99,14 @@ bool ReadMasksAfterHeader(Stream& stream, BmpHeader& header) {
     return true;
 }
 
+// The profile's offset counts from the start of the V5 header.
+void ReadProfilePlace(const uint8_t* info, uint32_t size, BmpHeader& header) {
+    if (size != kLargestHeaderSize || Little32(info + kColourSpaceTypeAt) != kProfileEmbedded)
+        return;
+    header.ProfileOffset = uint64_t(kFileHeaderSize) + Little32(info + kProfileDataAt);
+    header.ProfileSize = Little32(info + kProfileSizeAt);
+}
+
 bool DepthFitsCompression(const BmpHeader& header) {
     switch (header.Compression) {
         case kBiRgb:
@@ -142,6 +156,7 @@ bool ReadBmpHeader(Stream& stream, BmpHeader& header) {
         ReadCoreFields(info.data(), header);
     else
         colorsUsed = ReadInfoFields(info.data(), size, header);
+    ReadProfilePlace(info.data(), size, header);
     header.TableOffset = kFileHeaderSize + size;
     if (size == kInfoHeaderSize && NamesBitFields(header.Compression) &&
         !ReadMasksAfterHeader(stream, header))

@@ -22,6 +22,10 @@ struct BmpHeader {
     uint32_t TableEntrySize = 4;
     // Colour table entries to read; the rest of the 2^bpp entries stay black.
     uint32_t TableCount = 0;
+    // The colour profile a V5 header embeds; a size of 0 without one. The
+    // header alone cannot tell whether the file holds it.
+    uint64_t ProfileOffset = 0;
+    uint32_t ProfileSize = 0;
 };
 
 // Reads the headers at the stream position and checks that they describe a

@@ -1,6 +1,8 @@
 #include "platform/bmp_reader.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/bmp_header.h"
@@ -31,6 +33,23 @@ bool ReadColourTable(Stream& stream, const BmpHeader& header, Bitmap& bitmap) {
         bitmap.Colors()[i] = {entry[0], entry[1], entry[2], 0};
     }
     return true;
+}
+
+// No colour profile comes near this; a larger one is no profile.
+constexpr uint32_t kLargestProfile = 64u << 20;
+
+// The embedded colour profile, when the file holds all of it; a profile that
+// lies outside the file cannot be known, and the picture is read without it.
+void ReadColorProfile(Stream& stream, uint64_t start, const BmpHeader& header, Bitmap& bitmap) {
+    const uint64_t size = stream.Size();
+    if (header.ProfileSize == 0 || header.ProfileSize > kLargestProfile || start > size ||
+        header.ProfileOffset > size - start ||
+        header.ProfileSize > size - start - header.ProfileOffset ||
+        !stream.SetPosition(start + header.ProfileOffset))
+        return;
+    std::vector<uint8_t> profile(header.ProfileSize);
+    if (ReadExactly(stream, profile.data(), profile.size()))
+        bitmap.SetColorProfile(std::move(profile));
 }
 
 bool ReadRunLengths(Stream& stream, Bitmap& bitmap) {
@@ -65,8 +84,10 @@ bool ReadBmp(Stream& stream, Bitmap& bitmap) {
     if (!stream.SetPosition(start + header.TableOffset) ||
         !ReadColourTable(stream, header, bitmap) || !stream.SetPosition(start + header.PixelOffset))
         return false;
-    if (runLengths) return ReadRunLengths(stream, bitmap);
-    return ReadExactly(stream, bitmap.Bits(), size_t(pixelBytes));
+    const bool read = runLengths ? ReadRunLengths(stream, bitmap)
+                                 : ReadExactly(stream, bitmap.Bits(), size_t(pixelBytes));
+    if (read) ReadColorProfile(stream, start, header, bitmap);
+    return read;
 }
 
 }  // namespace tavlo

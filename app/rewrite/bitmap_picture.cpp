@@ -1,9 +1,11 @@
 #include "app/rewrite/bitmap_picture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "png/codec/deflater.h"
 
 namespace tavlo {
 
@@ -11,6 +13,33 @@ namespace {
 
 constexpr uint8_t kColourTypeRgb = 2;
 constexpr uint8_t kColourTypeRgba = 6;
+
+// An ICC profile begins with a header of 128 bytes, which names the colour
+// space of the data at byte 16.
+constexpr size_t kProfileHeaderSize = 128;
+constexpr size_t kDataColourSpaceAt = 16;
+// The name an "iCCP" chunk gives its profile, followed by the zero that ends
+// it and the compression method (0, zlib).
+constexpr char kProfileName[] = "ICC profile";
+
+class KeptCompressed : public CompressedSink {
+  public:
+    void Take(const uint8_t* bytes, size_t count) override {
+        Bytes.insert(Bytes.end(), bytes, bytes + count);
+    }
+    std::vector<uint8_t> Bytes;
+};
+
+// The data of an "iCCP" chunk of the profile; empty when zlib refused.
+std::vector<uint8_t> ProfileChunkData(const std::vector<uint8_t>& profile) {
+    KeptCompressed compressed;
+    compressed.Bytes.assign(kProfileName, kProfileName + sizeof(kProfileName));
+    compressed.Bytes.push_back(0);
+    ZlibDeflater deflater(compressed, 9);
+    deflater.FeedWhole(profile.data(), profile.size());
+    if (!deflater.Started()) return {};
+    return std::move(compressed.Bytes);
+}
 
 std::optional<RawPicture> EmptyPicture(const Bitmap& bitmap, uint8_t colourType) {
     const uint16_t bitsPerPixel = colourType == kColourTypeRgba ? 32 : 24;
@@ -77,6 +106,18 @@ std::optional<RawPicture> PictureOfBmp(Bitmap bitmap) {
     CopyColours(bitmap, *picture,
                 [&](uint32_t x, uint32_t y) { return alpha[size_t(y) * width + x]; });
     return picture;
+}
+
+std::vector<FileChunk> ColorChunksOf(const Bitmap& bitmap) {
+    const std::vector<uint8_t>& profile = bitmap.ColorProfile();
+    if (profile.size() < kProfileHeaderSize ||
+        std::memcmp(profile.data() + kDataColourSpaceAt, "RGB ", 4) != 0)
+        return {};
+    FileChunk chunk;
+    std::memcpy(chunk.Name.data(), "iCCP", 4);
+    chunk.Data = ProfileChunkData(profile);
+    if (chunk.Data.empty()) return {};
+    return {std::move(chunk)};
 }
 
 }  // namespace tavlo

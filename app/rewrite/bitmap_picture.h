@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "png/codec/raw_picture.h"
@@ -24,5 +25,10 @@ std::optional<RawPicture> PictureOfBitmap(const Bitmap& bitmap);
 // have alpha 0 is opaque: writers fill an alpha they never used with zeros,
 // and browsers, Windows and Photoshop show such a file opaque.
 std::optional<RawPicture> PictureOfBmp(Bitmap bitmap);
+
+// The chunks that carry what a BMP file's bitmap says of its colours besides
+// the pixels: its embedded ICC profile as an "iCCP" chunk, when it is a
+// profile of RGB colours (the only kind a PNG file of RGB pixels may have).
+std::vector<FileChunk> ColorChunksOf(const Bitmap& bitmap);
 
 }  // namespace tavlo

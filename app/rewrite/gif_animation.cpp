@@ -16,6 +16,7 @@ namespace {
 
 constexpr uint8_t kColourTypeRgba = 6;
 constexpr uint64_t kRgbaBytes = 4;
+constexpr uint8_t kGif87a = 1;
 
 // What happens to an image's region before the next image is drawn. The
 // file says 0 (nothing said) or 1 to keep it, 2 to restore the background,
@@ -65,14 +66,17 @@ Region RegionOf(const GifFrame& frame, uint32_t canvasWidth, uint32_t canvasHeig
     return region;
 }
 
-// The logical screen, which browsers widen to hold the whole first image
-// (a screen of 0 x 0 is common); later images are cut at its edges.
+// The logical screen, at whose edges browsers and the GIF test suites cut
+// every image, the first one too. A screen without area (0 x 0 is common)
+// would cut away everything: it grows to hold the whole first image instead.
 struct CanvasSize {
     uint32_t Width = 0;
     uint32_t Height = 0;
 };
 
 CanvasSize CanvasSizeOf(const GifImage& gif) {
+    if (gif.ScreenWidth > 0 && gif.ScreenHeight > 0)
+        return {uint32_t(gif.ScreenWidth), uint32_t(gif.ScreenHeight)};
     const GifFrame& first = *gif.Frames.front();
     return {uint32_t(std::max(gif.ScreenWidth, first.Left + first.Width)),
             uint32_t(std::max(gif.ScreenHeight, first.Top + first.Height))};
@@ -114,11 +118,15 @@ class GifCanvas {
         drawn_ = RegionOf(frame, canvas_.Format.Width, canvas_.Format.Height);
         disposal_ = DisposalOf(frame);
         if (disposal_ == Disposal::Previous) KeepRegion();
-        damaged = frame.Damaged;
+        // The window's decode of the first image, made as the file was read,
+        // marks damage of its own; here the file's damage counts, and what
+        // the decode below finds.
+        damaged = frame.DataBrokenOff;
         if (frame.Width == 0 || frame.Height == 0) return true;
         Bitmap indexed;
         bool dataDamaged = false;
-        if (!MakeIndexedFrameBitmap(frame, indexed, dataDamaged)) return false;
+        if (!MakeIndexedFrameBitmap(frame, FrameReading::Browsers, indexed, dataDamaged))
+            return false;
         damaged = damaged || dataDamaged;
         Paint(frame, indexed);
         return true;
@@ -195,23 +203,27 @@ std::optional<RewriteOutcome> ComposeFrames(GifImage& gif, uint64_t framesKept,
         if (damaged) return RewriteOutcome::Damaged;
         shown(canvas.Picture(), *gif.Frames[i]);
     }
-    if (gif.Damaged) return RewriteOutcome::Damaged;
+    if (gif.BlocksDamaged) return RewriteOutcome::Damaged;
     return std::nullopt;
 }
 
 // No looping block plays the animation once; a count of 0 loops for ever;
-// browsers play a count of n one time more than n, once and then n repeats.
+// browsers play a count of n one time more than n, once and then n repeats,
+// up to the largest count the block can hold (65535, so 65536 plays), which
+// the 32 bits of an animated PNG file's count hold too. The count the window
+// keeps stops at 30000 and would cut the plays short.
 uint32_t PlaysOf(const GifImage& gif) {
     if (!gif.Looping) return 1;
-    return gif.LoopCount == 0 ? 0 : uint32_t(gif.LoopCount) + 1;
+    return gif.LoopCountAsWritten == 0 ? 0 : uint32_t(gif.LoopCountAsWritten) + 1;
 }
 
 }  // namespace
 
 bool IsAnimatedGif(const GifImage& gif) {
     if (gif.Frames.size() < 2) return false;
-    return gif.Looping || std::any_of(gif.Frames.begin(), gif.Frames.end(),
-                                      [](const auto& frame) { return frame->DelayHundredths > 0; });
+    return gif.Version == kGif87a || gif.Looping ||
+           std::any_of(gif.Frames.begin(), gif.Frames.end(),
+                       [](const auto& frame) { return frame->DelayHundredths > 0; });
 }
 
 ComposedGif ComposeGifAnimation(GifImage& gif) {

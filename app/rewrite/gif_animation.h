@@ -12,15 +12,18 @@ class GifImage;
 
 // Whether viewers play the file as an animation rather than show a still: it
 // has more than one image, and an image asks for a delay or the file asks to
-// loop. Images without delays, drawn one after the other (the tiles of a
-// "high-colour" GIF), make one still picture.
+// loop, or it is a GIF87a file, which has no way to ask for either and whose
+// images most readers play one after the other. Images of a GIF89a file
+// without delays, drawn one after the other (the tiles of a "high-colour"
+// GIF), make one still picture.
 bool IsAnimatedGif(const GifImage& gif);
 
 // A GIF file's images composed on its logical screen the way browsers draw
 // them, or why there are none: NotAPicture when not even the first image can
 // be decoded, Damaged when an image or the file's structure is damaged (its
-// PNG file would silently keep only a part), OutOfMemory when the images and
-// the frames kept would hold more than one picture may.
+// PNG file would silently keep only a part, or show a guess at what a broken
+// code meant), OutOfMemory when the images and the frames kept would hold
+// more than one picture may.
 struct ComposedGif {
     std::optional<tavlo::Animation> Animation;
     RewriteOutcome Refusal = RewriteOutcome::NotAPicture;

@@ -212,7 +212,7 @@ RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
     } else {
         const RawPicture& picture = *source.Picture;
         WriteRawPicture(picture, RawEncoding{}, reference);
-        shrink = [&] { return ShrinkPicture(picture, job.Plan.Options); };
+        shrink = [&] { return ShrinkPicture(picture, job.Plan.Options, source.Chunks); };
         compare = [&](Stream& out) {
             return ComparePictureFiles(reference, out, ClearColourOf(job));
         };

@@ -41,7 +41,10 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, std::
 SourcePicture ReadBmpPicture(const std::string& path) {
     Bitmap bitmap;
     if (!bitmap.LoadFromFile(path)) return {};
-    return {PictureOfBmp(std::move(bitmap))};
+    std::vector<FileChunk> chunks = ColorChunksOf(bitmap);
+    SourcePicture source{PictureOfBmp(std::move(bitmap))};
+    source.Chunks = std::move(chunks);
+    return source;
 }
 
 SourcePicture ReadGifPicture(const std::string& path) {

@@ -27,6 +27,9 @@ struct SourcePicture {
     std::optional<RawPicture> Picture;
     RewriteOutcome Refusal = RewriteOutcome::NotAPicture;
     std::optional<tavlo::Animation> Animation = {};
+    // What else the file says of the picture's colours, as the chunks of a
+    // PNG file would say it (a BMP file's colour profile).
+    std::vector<FileChunk> Chunks = {};
 };
 SourcePicture ReadGifPicture(const std::string& path);
 SourcePicture ReadBmpPicture(const std::string& path);

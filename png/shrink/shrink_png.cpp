@@ -339,8 +339,9 @@ ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& 
     return shrunk;
 }
 
-std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions& options) {
-    return Shrink(picture, {}, options);
+std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions& options,
+                                   const std::vector<FileChunk>& chunks) {
+    return Shrink(picture, KeptChunks(chunks, options.Strip), options);
 }
 
 }  // namespace tavlo

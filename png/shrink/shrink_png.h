@@ -27,8 +27,10 @@ struct ShrunkFile {
 ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& options,
                          const Limits& limits = {});
 
-// The same for a picture that has no file of its own (from a GIF or BMP);
-// nothing when memory ran out.
-std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions& options);
+// The same for a picture that has no file of its own (from a GIF or BMP),
+// with the ancillary chunks its source gives it, such as a colour profile,
+// kept as the metadata policy says; nothing when memory ran out.
+std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions& options,
+                                   const std::vector<FileChunk>& chunks = {});
 
 }  // namespace tavlo

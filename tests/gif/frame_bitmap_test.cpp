@@ -45,7 +45,7 @@ TEST_P(FrameDepthTest, ColourTableFollowsThePalette) {
     std::unique_ptr<GifFrame> frame = MakeFrame(2, 1, c.colorBits, test::LiteralData({1, 0}));
     Bitmap bitmap;
     bool damaged = true;
-    ASSERT_TRUE(MakeIndexedFrameBitmap(*frame, bitmap, damaged));
+    ASSERT_TRUE(MakeIndexedFrameBitmap(*frame, FrameReading::Window, bitmap, damaged));
     EXPECT_FALSE(damaged);
     ASSERT_EQ(bitmap.BitsPerPixel(), c.bitsPerPixel);
     const auto& table = bitmap.Colors();
@@ -65,7 +65,7 @@ TEST(FrameBitmapTest, NoPaletteGivesBlackEntries) {
     std::unique_ptr<GifFrame> frame = MakeFrame(2, 1, 0, test::LiteralData({1, 0}));
     Bitmap bitmap;
     bool damaged = true;
-    ASSERT_TRUE(MakeIndexedFrameBitmap(*frame, bitmap, damaged));
+    ASSERT_TRUE(MakeIndexedFrameBitmap(*frame, FrameReading::Window, bitmap, damaged));
     EXPECT_EQ(bitmap.BitsPerPixel(), 8);
     for (const RgbQuad& entry : bitmap.Colors()) EXPECT_EQ(entry, RgbQuad{});
 }
@@ -75,7 +75,7 @@ TEST(FrameBitmapTest, OneBitFrameLaysOutRowsBottomUp) {
     std::unique_ptr<GifFrame> frame = MakeFrame(3, 2, 1, test::LiteralData({1, 0, 1, 0, 1, 1}));
     Bitmap bitmap;
     bool damaged = true;
-    ASSERT_TRUE(MakeIndexedFrameBitmap(*frame, bitmap, damaged));
+    ASSERT_TRUE(MakeIndexedFrameBitmap(*frame, FrameReading::Window, bitmap, damaged));
     EXPECT_EQ(bitmap.Stride(), 4u);
     EXPECT_EQ(bitmap.Bits()[4], 0xA0);
     EXPECT_EQ(bitmap.Bits()[0], 0x60);
@@ -88,6 +88,35 @@ TEST(FrameBitmapTest, DamagedDataStillGivesAPicture) {
     EXPECT_TRUE(frame->Damaged);
     EXPECT_EQ(bitmap.BitsPerPixel(), 24);
     EXPECT_EQ(bitmap.Row(1)[2], 0);  // entry 0 everywhere
+}
+
+// The window reads as it always has; read as browsers read it, a code no
+// encoder sends is damage, and 12-bit codes from the start are not.
+TEST(FrameBitmapTest, ReadingAsBrowsersCountsOtherDamage) {
+    test::CodePacker aboveNext;  // clear, 1, 7 (beyond the next code, 6), end
+    for (uint32_t code : {4, 1, 7, 5}) aboveNext.Add(code, 3);
+    test::CodePacker wide;  // clear, 1, 0, 1, end: minimum code size 11
+    for (uint32_t code : {2048, 1, 0, 1, 2049}) wide.Add(code, 12);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+        bool windowDamaged;
+        bool browsersDamaged;
+    };
+    const Case cases[] = {
+        {"Sound", test::LiteralData({1, 0, 1, 1}), false, false},
+        {"CodeAboveTheNext", test::ImageData(2, aboveNext.Bytes()), false, true},
+        {"MinimumCodeSizeEleven", test::ImageData(11, wide.Bytes()), true, false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<GifFrame> frame = MakeFrame(2, 2, 1, c.data);
+        Bitmap window, browsers;
+        ASSERT_TRUE(MakeFrameBitmap(*frame, window)) << c.name;
+        EXPECT_EQ(frame->Damaged, c.windowDamaged) << c.name;
+        bool damaged = !c.browsersDamaged;
+        ASSERT_TRUE(MakeIndexedFrameBitmap(*frame, FrameReading::Browsers, browsers, damaged));
+        EXPECT_EQ(damaged, c.browsersDamaged) << c.name;
+    }
 }
 
 TEST(FrameBitmapTest, FramesWithoutPixelsOrTooLargeGiveNoBitmap) {

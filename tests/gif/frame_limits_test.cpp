@@ -121,7 +121,7 @@ TEST_P(LargeFrameEdgeTest, OnlyLargeFramesWithTooLittleDataAreRefused) {
     frame->Data = SolidData(c.filled);
     Bitmap bitmap;
     bool damaged = false;
-    EXPECT_EQ(MakeIndexedFrameBitmap(*frame, bitmap, damaged), c.made);
+    EXPECT_EQ(MakeIndexedFrameBitmap(*frame, FrameReading::Window, bitmap, damaged), c.made);
     EXPECT_EQ(bitmap.Empty(), !c.made);
     EXPECT_EQ(damaged, !c.made);
 }

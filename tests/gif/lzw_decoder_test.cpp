@@ -19,14 +19,18 @@ constexpr uint8_t kUnwritten = 0xEE;
 struct Decoded {
     std::vector<uint8_t> values;  // up to the first pixel not written
     bool damaged = false;
+    bool invalidCode = false;
 };
 
 // Decodes into one 8-bit row of the given length.
-Decoded Decode(const std::vector<uint8_t>& data, uint8_t colorBits, int32_t pixels) {
+Decoded Decode(const std::vector<uint8_t>& data, uint8_t colorBits, int32_t pixels,
+               MinCodeSizes sizes = MinCodeSizes::UpToNine) {
     std::vector<uint8_t> row(size_t(pixels) + 4, kUnwritten);
     PixelWriter writer(pixels, 1, 8, row.size(), false, row.data());
     Decoded result;
-    result.damaged = !DecodeLzw(data, colorBits, writer);
+    const LzwOutcome outcome = DecodeLzw(data, colorBits, writer, sizes);
+    result.damaged = outcome.Damaged;
+    result.invalidCode = outcome.InvalidCode;
     for (size_t i = 0; i < size_t(pixels) && row[i] != kUnwritten; ++i)
         result.values.push_back(row[i]);
     return result;
@@ -99,6 +103,65 @@ TEST_P(LzwHandMadeTest, DecodesToKnownValues) {
 INSTANTIATE_TEST_SUITE_P(Cases, LzwHandMadeTest, testing::ValuesIn(kHandMade),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Codes no encoder sends still decode leniently (the values are what the
+// lenient rules make of them), but the decoder tells of them. Minimum code
+// size 2: clear 4, end 5, first free code 6.
+TEST(LzwInvalidCodeTest, CodesNoEncoderSendsAreTold) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> codes;  // 3 bits wide until entry 7 is added
+        uint8_t colorBits;
+        std::vector<uint8_t> want;
+        bool invalid;
+    };
+    const Case cases[] = {
+        {"SoundCodes", {4, 1, 2, 6, 5}, 2, {1, 2, 1, 2}, false},
+        {"CodeEqualToTheNext", {4, 1, 6, 5}, 2, {1, 1, 1}, false},
+        // 7 is beyond 6, the next code: it is expanded like 6.
+        {"CodeAboveTheNext", {4, 1, 7, 5}, 2, {1, 1, 1}, true},
+        // After a clear code the table holds no string: 6 is taken as 6 & 3.
+        {"TableCodeAfterAClear", {4, 6, 5}, 2, {2}, true},
+        // Without a clear code first, no string comes before 6 either.
+        {"TableCodeFirstOfAll", {6, 5}, 2, {0, 0}, true},
+        // With a 2-colour table, 3 names no colour: it spells two zeros.
+        {"LiteralBeyondTheColourTable", {4, 1, 3, 5}, 1, {1, 0, 0}, true},
+        {"LiteralBeyondTheColourTableAfterAClear", {4, 3, 5}, 1, {1}, true},
+    };
+    for (const Case& c : cases) {
+        CodePacker codes;
+        for (uint32_t code : c.codes) codes.Add(code, 3);
+        for (MinCodeSizes sizes : {MinCodeSizes::UpToNine, MinCodeSizes::UpToEleven}) {
+            const Decoded have = Decode(ImageData(2, codes.Bytes()), c.colorBits, 8, sizes);
+            EXPECT_EQ(have.values, c.want) << c.name;
+            EXPECT_FALSE(have.damaged) << c.name;
+            EXPECT_EQ(have.invalidCode, c.invalid) << c.name;
+        }
+    }
+}
+
+// Minimum code sizes 10 and 11 (every code 12 bits wide from the start, the
+// "max-codes" case of GIF test suites) decode as browsers read them; the
+// window's reading stops at 9 and writes nothing.
+TEST(LzwWidthTest, MinimumCodeSizesUpToElevenDecodeAsBrowsersReadThem) {
+    for (uint8_t minCodeSize : {10, 11}) {
+        const uint32_t clear = 1u << minCodeSize, width = minCodeSize + 1u;
+        CodePacker codes;
+        // Clear, 1, 0, the first free code (1, 0), end.
+        for (uint32_t code : {clear, 1u, 0u, clear + 2, clear + 1}) codes.Add(code, width);
+        const std::vector<uint8_t> data = ImageData(minCodeSize, codes.Bytes());
+        const Decoded browsers = Decode(data, 1, 4, MinCodeSizes::UpToEleven);
+        EXPECT_EQ(browsers.values, (std::vector<uint8_t>{1, 0, 1, 0})) << int(minCodeSize);
+        EXPECT_FALSE(browsers.damaged);
+        EXPECT_FALSE(browsers.invalidCode);
+        const Decoded window = Decode(data, 1, 4, MinCodeSizes::UpToNine);
+        EXPECT_TRUE(window.values.empty());
+        EXPECT_TRUE(window.damaged);
+    }
+    const Decoded tooLarge = Decode(ImageData(12, {0, 0}), 1, 4, MinCodeSizes::UpToEleven);
+    EXPECT_TRUE(tooLarge.values.empty());
+    EXPECT_TRUE(tooLarge.damaged);
+}
+
 // With minimum code size 8 the width grows after entries 511, 1023 and 2047
 // are added; after entry 4095 the table is full and codes stay 12 bits until
 // a clear code brings back 9 bits.
@@ -159,7 +222,7 @@ TEST(LzwWidthTest, LongStreamsPastAFullTableDecodeToTheirValues) {
         uint32_t seed;
     };
     for (const Case c : {Case{8, 8, 1}, Case{8, 8, 77}, Case{2, 2, 5}, Case{4, 4, 9}, Case{4, 8, 3},
-                         Case{2, 8, 4}, Case{7, 8, 6}}) {
+                         Case{2, 8, 4}, Case{7, 8, 6}, Case{11, 8, 2}}) {
         std::vector<uint8_t> want;
         uint32_t state = c.seed;
         for (int i = 0; i < 60000; ++i) {
@@ -169,8 +232,9 @@ TEST(LzwWidthTest, LongStreamsPastAFullTableDecodeToTheirValues) {
             want.push_back(uint8_t((state >> 16) % values * ((i / 7) % 3 != 0)));
         }
         const std::vector<uint8_t> data = test::LzwWithoutLaterClears(c.minCodeSize, want);
-        Decoded have = Decode(data, c.colorBits, int32_t(want.size()));
+        Decoded have = Decode(data, c.colorBits, int32_t(want.size()), MinCodeSizes::UpToEleven);
         EXPECT_FALSE(have.damaged) << int(c.minCodeSize) << " " << int(c.colorBits);
+        EXPECT_FALSE(have.invalidCode) << int(c.minCodeSize) << " " << int(c.colorBits);
         EXPECT_EQ(have.values, want) << int(c.minCodeSize) << " " << int(c.colorBits);
     }
 }

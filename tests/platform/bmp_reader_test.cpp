@@ -277,6 +277,51 @@ TEST_P(BmpReadTest, GivesTheKnownPixels) {
 INSTANTIATE_TEST_SUITE_P(Formats, BmpReadTest, testing::ValuesIn(kReads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A V5 header may embed a colour profile, placed by its offset from the
+// header's start and its size. The file must hold all of it: a profile that
+// lies outside the file is left out, and the picture is read all the same.
+TEST(BmpProfileTest, KeepsTheEmbeddedProfileTheFileHolds) {
+    constexpr uint32_t kEmbedded = 0x4D424544;  // "MBED"
+    constexpr uint32_t kSrgb = 0x73524742;      // "sRGB": no profile in the file
+    struct Case {
+        const char* name;
+        uint32_t colourSpaceType;
+        uint32_t offsetChange;  // added, modulo 2^32, to the true offset
+        uint32_t size;          // the size the header gives; the file holds 20 bytes
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Embedded", kEmbedded, 0, 20, true},
+        {"ColourSpaceOfItsOwn", kSrgb, 0, 20, false},
+        {"EndsPastTheFile", kEmbedded, 1, 20, false},
+        {"StartsPastTheFile", kEmbedded, 0xFFFFFF00, 20, false},
+        // 0xFFFFFFF2, which 32 bits would turn into the start of the file.
+        {"OffsetWrapsAround", kEmbedded, 0xFFFFFFF2 - 148, 20, false},
+        {"HugeSize", kEmbedded, 0, 0xFFFFFFFF, false},
+        {"NoSize", kEmbedded, 0, 0, false},
+    };
+    Bytes profile(20);
+    for (size_t i = 0; i < profile.size(); ++i) profile[i] = uint8_t(100 + i);
+    for (const Case& c : cases) {
+        Bytes file = BuildBmp(Layout(124, 2, 32, kBiRgb, {}, Bytes(24, 0x40)));
+        ASSERT_EQ(file.size(), 14 + 148u);
+        const uint32_t offset = uint32_t(file.size() - 14) + c.offsetChange;
+        file.insert(file.end(), profile.begin(), profile.end());
+        for (int i = 0; i < 4; ++i) {
+            file[14 + 56 + i] = uint8_t(c.colourSpaceType >> (8 * i));
+            file[14 + 112 + i] = uint8_t(offset >> (8 * i));
+            file[14 + 116 + i] = uint8_t(c.size >> (8 * i));
+        }
+        MemoryReadStream stream(file);
+        Bitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadFromStream(stream)) << c.name;
+        EXPECT_EQ(bitmap.ColorProfile(), c.kept ? profile : Bytes{}) << c.name;
+        // The pixels in another form still come with their profile.
+        ASSERT_TRUE(bitmap.ConvertTo24Bits());
+        EXPECT_EQ(bitmap.ColorProfile().size(), c.kept ? profile.size() : 0u) << c.name;
+    }
+}
+
 struct RefuseCase {
     const char* name;
     Bytes file;

@@ -2,13 +2,18 @@
 // whole picture, proven against it.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
 
 #include "app/batch/batch_test_files.h"
 #include "app/rewrite/rewrite_file.h"
 #include "platform/memory_stream.h"
 #include "png/codec/animation_reader.h"
+#include "png/codec/raw_picture.h"
 #include "png/codec/same_picture.h"
 
 namespace tavlo {
@@ -118,6 +123,19 @@ TEST_F(ConvertToPngTest, AnimatedGifBecomesAnAnimatedPngOfItsComposedFrames) {
     }
 }
 
+TEST_F(ConvertToPngTest, GifWithABrokenCodeIsRefusedAsDamaged) {
+    // Clear, 1, then 7 where 6 is the next free code.
+    CodePacker codes;
+    for (uint32_t code : {4, 1, 7, 5}) codes.Add(code, 3);
+    GifBuilder gif;
+    gif.Screen("89a", 3, 1, 2).Image(3, 1, ImageData(2, codes.Bytes())).Raw({';'});
+    const RewriteResult result = Convert("broken.gif", Padded(gif.Bytes()));
+    EXPECT_EQ(result.Outcome, RewriteOutcome::Damaged);
+    EXPECT_EQ(ExitStatusOf(result.Outcome), 1);
+    EXPECT_EQ(RewriteMessage(result, "broken.gif", Wording::Report), "damaged GIF file");
+    EXPECT_FALSE(fs::exists(folder_ / "broken.png"));
+}
+
 constexpr uint32_t kRgb = 0;
 constexpr uint32_t kBitfields = 3;
 constexpr uint32_t kAlphaBitfields = 6;
@@ -205,6 +223,66 @@ TEST_F(ConvertToPngTest, BmpKeepsTheAlphaItsHeaderNames) {
         ASSERT_EQ(result.Outcome, RewriteOutcome::Rewritten) << c.name;
         EXPECT_TRUE(ShowsPicture(result.TargetPath, c.want)) << c.name;
     }
+}
+
+// The header of an ICC profile of the colour space given ("RGB ",
+// "GRAY"), with an empty tag table.
+Bytes Profile(const char* colourSpace) {
+    Bytes profile(132);
+    profile[3] = 132;  // its size, big-endian
+    std::memcpy(&profile[12], "mntr", 4);
+    std::memcpy(&profile[16], colourSpace, 4);
+    std::memcpy(&profile[20], "XYZ ", 4);
+    std::memcpy(&profile[36], "acsp", 4);
+    return profile;
+}
+
+// The BMP file with the profile after its pixels, as its V5 header names it.
+Bytes WithProfile(Bytes bmp, const Bytes& profile) {
+    const uint32_t fields[][2] = {{56, 0x4D424544},  // "MBED": the profile is embedded
+                                  {112, uint32_t(bmp.size() - 14)},
+                                  {116, uint32_t(profile.size())}};
+    for (const auto& [at, value] : fields)
+        for (uint32_t i = 0; i < 4; ++i) bmp[14 + at + i] = uint8_t(value >> (8 * i));
+    bmp.insert(bmp.end(), profile.begin(), profile.end());
+    return bmp;
+}
+
+// The profile of the PNG file's "iCCP" chunk; nothing without one.
+std::optional<Bytes> ProfileOf(const fs::path& png) {
+    const Bytes file = ReadFile(png);
+    MemoryReadStream stream(file);
+    PngErrorCode error = NoError;
+    std::vector<FileChunk> chunks;
+    EXPECT_TRUE(ReadRawPicture(stream, error, {}, &chunks)) << ErrorText(error);
+    for (const FileChunk& chunk : chunks) {
+        if (std::memcmp(chunk.Name.data(), "iCCP", 4) != 0) continue;
+        const Bytes& data = chunk.Data;
+        const auto nameEnd = std::find(data.begin(), data.end(), 0);
+        EXPECT_LT(nameEnd - data.begin(), 80);
+        EXPECT_EQ(nameEnd + 1 < data.end() ? nameEnd[1] : 1, 0);  // zlib
+        if (nameEnd + 2 > data.end()) return Bytes{};
+        Bytes profile(1 << 16);
+        uLongf size = profile.size();
+        const Bytes compressed(nameEnd + 2, data.end());
+        EXPECT_EQ(uncompress(profile.data(), &size, compressed.data(), compressed.size()), Z_OK);
+        profile.resize(size);
+        return profile;
+    }
+    return std::nullopt;
+}
+
+TEST_F(ConvertToPngTest, BmpKeepsItsEmbeddedProfile) {
+    const std::array<uint32_t, 4> argb{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    const Bytes bmp = PackedBmp(124, kBitfields, 32, argb, {0x80102030, 0x00405060});
+    const Bytes rgb = Profile("RGB ");
+    const RewriteResult result = Convert("profiled.bmp", Padded(WithProfile(bmp, rgb)));
+    ASSERT_EQ(result.Outcome, RewriteOutcome::Rewritten);
+    EXPECT_EQ(ProfileOf(result.TargetPath), rgb);
+    // A profile of grey has no place beside RGB pixels in a PNG file.
+    const RewriteResult grey = Convert("grey.bmp", Padded(WithProfile(bmp, Profile("GRAY"))));
+    ASSERT_EQ(grey.Outcome, RewriteOutcome::Rewritten);
+    EXPECT_EQ(ProfileOf(grey.TargetPath), std::nullopt);
 }
 
 }  // namespace

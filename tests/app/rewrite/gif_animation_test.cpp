@@ -151,6 +151,11 @@ TEST(GifAnimationTest, AnimatedWhenAnImageWaitsOrTheFileLoops) {
     };
     GifBuilder single;
     single.Screen("89a", 1, 1, 2).Looping(0).Image(1, 1, LiteralData({1})).Raw({';'});
+    // GIF87a has no blocks for delays or loops.
+    GifBuilder gif87a;
+    gif87a.Screen("87a", 1, 1, 2);
+    for (uint8_t i = 1; i <= 3; ++i) gif87a.Image(1, 1, LiteralData({i}));
+    gif87a.Raw({';'});
     const Case cases[] = {
         {"TilesWithoutDelays", TwoImages(0, 0), false, 1},
         {"Delays", TwoImages(5, 5), true, 1},
@@ -159,6 +164,9 @@ TEST(GifAnimationTest, AnimatedWhenAnImageWaitsOrTheFileLoops) {
         // Browsers play the images once, then repeat them the given times.
         {"LoopsTwice", TwoImages(5, 5, 2), true, 3},
         {"SingleImageThatLoops", single, false, 0},
+        // The largest count a looping block holds is no less than others.
+        {"LoopsTheMostABlockAsks", TwoImages(5, 5, 65535), true, 65536},
+        {"Gif87aImagesWithoutDelays", gif87a, true, 1},
     };
     for (const Case& c : cases) {
         GifImage gif;
@@ -167,6 +175,7 @@ TEST(GifAnimationTest, AnimatedWhenAnImageWaitsOrTheFileLoops) {
         const ComposedGif composed = ComposeGifAnimation(gif);
         ASSERT_TRUE(composed.Animation) << c.name;
         EXPECT_EQ(composed.Animation->Plays, c.plays) << c.name;
+        EXPECT_EQ(composed.Animation->Frames.size(), gif.Frames.size()) << c.name;
     }
 }
 
@@ -203,6 +212,48 @@ TEST(GifAnimationTest, ScreenGrowsToHoldTheFirstImageAndCutsTheOthers) {
     EXPECT_EQ(PixelsOf(*still.Picture), (Pixels{kNothing, Entry(2)}));
 }
 
+// Browsers and the GIF test suites cut every image at the edges of the
+// logical screen, the first one too.
+TEST(GifAnimationTest, ImagesAreCutAtTheEdgesOfTheScreen) {
+    GifBuilder larger;  // a 2 x 2 screen, a 3 x 3 image
+    larger.Screen("89a", 2, 2, 2).Image(3, 3, LiteralData({1, 2, 3, 3, 2, 1, 1, 1, 1}));
+    GifBuilder beside;  // a 2 x 1 screen, an image to its right
+    beside.Screen("89a", 2, 1, 2).ImageAt(3, 0, 1, 1, LiteralData({1}));
+    struct Case {
+        const char* name;
+        GifBuilder gif;
+        uint32_t width, height;
+        Pixels want;
+    };
+    const Case cases[] = {
+        {"LargerThanTheScreen", larger.Raw({';'}), 2, 2, {Entry(1), Entry(2), Entry(3), Entry(2)}},
+        {"BesideTheScreen", beside.Raw({';'}), 2, 1, {kNothing, kNothing}},
+    };
+    for (const Case& c : cases) {
+        GifImage gif;
+        Load(gif, c.gif);
+        const SourcePicture still = ComposeGifStill(gif);
+        ASSERT_TRUE(still.Picture) << c.name;
+        EXPECT_EQ(still.Picture->Format.Width, c.width) << c.name;
+        EXPECT_EQ(still.Picture->Format.Height, c.height) << c.name;
+        EXPECT_EQ(PixelsOf(*still.Picture), c.want) << c.name;
+    }
+}
+
+// Minimum code size 11: every code is 12 bits wide from the start (the
+// "max-codes" case of the GIF test suites), which browsers show.
+TEST(GifAnimationTest, TwelveBitCodesFromTheStartMakeAPicture) {
+    test::CodePacker codes;  // clear, 1, 2, the first free code (1, 2), end
+    for (uint32_t code : {2048, 1, 2, 2050, 2049}) codes.Add(code, 12);
+    GifBuilder builder;
+    builder.Screen("89a", 2, 2, 2).Image(2, 2, test::ImageData(11, codes.Bytes())).Raw({';'});
+    GifImage gif;
+    Load(gif, builder);
+    const SourcePicture still = ComposeGifStill(gif);
+    ASSERT_TRUE(still.Picture) << int(still.Refusal);
+    EXPECT_EQ(PixelsOf(*still.Picture), (Pixels{Entry(1), Entry(2), Entry(1), Entry(2)}));
+}
+
 TEST(GifAnimationTest, RefusesWhatItCannotHoldOrDecode) {
     struct Case {
         const char* name;
@@ -220,6 +271,12 @@ TEST(GifAnimationTest, RefusesWhatItCannotHoldOrDecode) {
     GifBuilder brokenLater;
     brokenLater.Screen("89a", 2, 2, 2).Image(2, 2, LiteralData({1, 1, 1, 1}));
     brokenLater.Image(2, 2, {2, 200, 0x8C});
+    // Clear, 1, then 7 where 6 is the next free code: no encoder sends it,
+    // and what it stands for is a guess.
+    test::CodePacker aboveNext;
+    for (uint32_t code : {4, 1, 7, 5}) aboveNext.Add(code, 3);
+    GifBuilder brokenCode;
+    brokenCode.Screen("89a", 3, 1, 2).Image(3, 1, test::ImageData(2, aboveNext.Bytes()));
     const Case cases[] = {
         {"ManyFramesOfALargeScreen", manyFrames.Raw({';'}), RewriteOutcome::OutOfMemory,
          RewriteOutcome::Rewritten},
@@ -228,6 +285,8 @@ TEST(GifAnimationTest, RefusesWhatItCannotHoldOrDecode) {
         {"NoImage", GifBuilder().Screen("89a", 2, 2, 2).Raw({';'}), RewriteOutcome::NotAPicture,
          RewriteOutcome::NotAPicture},
         {"LaterImageDamaged", brokenLater, RewriteOutcome::Damaged, RewriteOutcome::Damaged},
+        {"CodeAboveTheNextFreeCode", brokenCode.Raw({';'}), RewriteOutcome::Damaged,
+         RewriteOutcome::Damaged},
     };
     for (const Case& c : cases) {
         GifImage gif;
