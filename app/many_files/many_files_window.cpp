@@ -65,6 +65,15 @@ QLabel* CaptionFor(QWidget* control, const QString& caption) {
 
 }  // namespace
 
+QString FileManagersHelp() {
+    return "Drop files and folders on this window, or choose \"Make smaller with Tavlo\" in a "
+           "file manager: Dolphin and the desktop's menu offer it as it is. Nautilus runs only "
+           "the scripts in each user's own folder; to get it there, run once:\n\n"
+           "mkdir -p ~/.local/share/nautilus/scripts\n"
+           "ln -s \"/usr/share/tavlo/nautilus-scripts/Make smaller with Tavlo\" "
+           "~/.local/share/nautilus/scripts/";
+}
+
 QString ManyFilesTitle(size_t count) {
     return QString("Tavlo — %1 %2").arg(count).arg(count == 1 ? "file" : "files");
 }
@@ -145,8 +154,15 @@ QWidget* ManyFilesWindow::BuildKeepOriginals() {
     removeButton_->setToolTip("takes the selected files off the list (Delete); the files stay");
     connect(addButton_, &QPushButton::clicked, this, &ManyFilesWindow::AddFilesClicked);
     connect(removeButton_, &QPushButton::clicked, this, &ManyFilesWindow::RemoveSelected);
+    auto* help = new QPushButton("?");
+    help->setObjectName("HelpButton");
+    help->setToolTip("how to reach this window from a file manager");
+    help->setFixedWidth(help->fontMetrics().horizontalAdvance("?") * 4);
+    connect(help, &QPushButton::clicked, this,
+            [this] { QMessageBox::information(this, "Tavlo", FileManagersHelp()); });
     layout->addWidget(addButton_);
     layout->addWidget(removeButton_);
+    layout->addWidget(help);
     return row;
 }
 

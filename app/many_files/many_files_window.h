@@ -92,6 +92,9 @@ class ManyFilesWindow : public QWidget {
     QString emptyFoldersNote_;
 };
 
+// How to reach the window from the file managers, for its "?" button.
+QString FileManagersHelp();
+
 // The title for a window that holds count files: "Tavlo — 16 files".
 QString ManyFilesTitle(size_t count);
 

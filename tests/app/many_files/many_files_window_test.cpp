@@ -140,6 +140,7 @@ class ManyFilesWindowTest : public QObject {
     void OneFileByTwoNamesIsOneRow();
     void RowsAreRemovedAndFailedFilesTriedAgain();
     void AnotherChoiceAfterARunLetsItRunAgain();
+    void TheHelpSaysHowNautilusGetsTheScript();
     void ScreenshotsDuringAndAfterARun();
 
   private:
@@ -592,6 +593,21 @@ void ManyFilesWindowTest::AnotherChoiceAfterARunLetsItRunAgain() {
     QVERIFY(form.WaitForTheEnd());
     QCOMPARE(form.Cell("a.gif", FileTableModel::StateColumn), "done");
     QVERIFY(QFileInfo::exists(dir.filePath("a.png")));
+}
+
+void ManyFilesWindowTest::TheHelpSaysHowNautilusGetsTheScript() {
+    ManyFilesForm form;
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        shown = box->text();
+        box->accept();
+    });
+    Find<QPushButton>(form.window, "HelpButton")->click();
+    QVERIFY2(shown.contains("ln -s \"/usr/share/tavlo/nautilus-scripts/Make smaller with Tavlo\" "
+                            "~/.local/share/nautilus/scripts/"),
+             qPrintable(shown));
 }
 
 void ManyFilesWindowTest::ScreenshotsDuringAndAfterARun() {
