@@ -7,8 +7,17 @@
 
 namespace tavlo {
 
+// One of the automatic mode's messages: Text in the mode's own words, for a
+// message box, and the line for standard error, which gives the same words
+// after the file's name where they do not name the file themselves ("File
+// not found.", "PNG Error: ...").
+struct AutomaticMessage {
+    std::string Text;
+    std::string ErrorLine;
+};
+
 // Shows one of the automatic mode's messages to the user.
-using WarningSink = std::function<void(const std::string& message)>;
+using WarningSink = std::function<void(const AutomaticMessage& message)>;
 
 // The automatic mode, "tavlo FILE /o": rewrites the PNG file at path in
 // place with the automatic mode's plan. The file is replaced only when it

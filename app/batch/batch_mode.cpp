@@ -11,6 +11,7 @@
 #include "app/batch/input_files.h"
 #include "app/batch/json_report.h"
 #include "app/batch/result_places.h"
+#include "app/rewrite/terminal_text.h"
 
 namespace tavlo {
 
@@ -27,7 +28,8 @@ std::optional<std::vector<std::string>> PathsOf(const BatchOptions& options, std
     const auto listed =
         FileListFrom(options.FilesFrom, options.NulSeparated ? '\0' : '\n', in, error);
     if (!listed) {
-        err << "tavlo: cannot read the list of files " << options.FilesFrom << ": " << error
+        err << TerminalText("tavlo: cannot read the list of files " + options.FilesFrom + ": " +
+                            error)
             << "\n";
         return std::nullopt;
     }

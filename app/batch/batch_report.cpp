@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "app/rewrite/terminal_text.h"
+
 namespace tavlo {
 
 namespace {
@@ -63,7 +65,7 @@ void BatchReport::AddNote(const PathNote& note) {
     notesFailed_ |= note.Failure;
     if (settings_.Quiet && !note.Failure) return;
     ClearProgress();
-    err_ << note.Text << "\n" << std::flush;
+    err_ << TerminalText(note.Text) << "\n" << std::flush;
     if (ShowsProgress()) DrawProgress();
 }
 
@@ -79,31 +81,30 @@ BatchReport::Totals BatchReport::Counted() const {
 }
 
 void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome) {
-    const std::string name = file.Path + ": ";
     const RewriteResult& result = outcome.Rewrite;
-    if (IsFailure(result.Outcome)) {
-        err_ << name
-             << (outcome.CopiedTo.empty() ? "not optimized: "
+    const bool failed = IsFailure(result.Outcome);
+    if (settings_.Quiet && !failed) return;
+    std::ostringstream line;
+    line << file.Path << ": ";
+    if (failed) {
+        line << (outcome.CopiedTo.empty() ? "not optimized: "
                                           : "already as small as Tavlo can make it, not copied: ")
-             << RewriteMessage(result, file.Path, Wording::Report) << "\n"
-             << std::flush;
-        return;
-    }
-    if (settings_.Quiet) return;
-    if (result.Outcome == RewriteOutcome::AlreadySmallest) {
-        out_ << name << result.OriginalSize << " bytes, already as small as Tavlo can make it, ";
+             << RewriteMessage(result, file.Path, Wording::Report);
+    } else if (result.Outcome == RewriteOutcome::AlreadySmallest) {
+        line << result.OriginalSize << " bytes, already as small as Tavlo can make it, ";
         if (!outcome.CopiedTo.empty()) {
-            out_ << (settings_.DryRun ? "would be copied to " : "copied to ") << outcome.CopiedTo
+            line << (settings_.DryRun ? "would be copied to " : "copied to ") << outcome.CopiedTo
                  << ", ";
         }
-        out_ << Seconds(outcome.Seconds) << "\n";
+        line << Seconds(outcome.Seconds);
     } else {
         const bool elsewhere = result.TargetPath != file.Path;
-        out_ << name << result.OriginalSize << " -> " << (elsewhere ? result.TargetPath + " " : "")
+        line << result.OriginalSize << " -> " << (elsewhere ? result.TargetPath + " " : "")
              << result.NewSize << " bytes (" << Change(result.OriginalSize, result.NewSize) << "), "
-             << (settings_.DryRun ? "would be written, " : "") << Seconds(outcome.Seconds) << "\n";
+             << (settings_.DryRun ? "would be written, " : "") << Seconds(outcome.Seconds);
     }
-    out_ << std::flush;
+    // The names in it are shown escaped; the JSON report keeps them whole.
+    (failed ? err_ : out_) << TerminalText(line.str()) << "\n" << std::flush;
 }
 
 void BatchReport::Finish(double seconds) {

@@ -11,7 +11,8 @@ namespace tavlo {
 
 // What the user sees of a batch: one line per file (results on out, failures
 // on err), a summary line at the end, and on a terminal a progress bar on err
-// that is cleared before each line.
+// that is cleared before each line. Names are shown as TerminalText shows
+// them.
 class BatchReport {
   public:
     struct Settings {

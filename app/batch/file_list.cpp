@@ -9,6 +9,8 @@ namespace tavlo {
 std::vector<std::string> ReadFileList(std::istream& list, char separator) {
     std::vector<std::string> names;
     for (std::string name; std::getline(list, name, separator);) {
+        // A list written on Windows ends its lines with CR LF.
+        if (separator == '\n' && !name.empty() && name.back() == '\r') name.pop_back();
         if (!name.empty()) names.push_back(std::move(name));
     }
     return names;

@@ -72,9 +72,9 @@ void ShowMessageBoxes(const char* program, const std::vector<std::string>& messa
 int RunAutoMode(const char* program, const std::string& path) {
     std::vector<std::string> messages;
     const tavlo::RewriteOutcome result =
-        tavlo::RunAutomaticMode(path, [&](const std::string& message) {
-            std::fprintf(stderr, "Tavlo: %s\n", message.c_str());
-            messages.push_back(message);
+        tavlo::RunAutomaticMode(path, [&](const tavlo::AutomaticMessage& message) {
+            std::fprintf(stderr, "%s\n", message.ErrorLine.c_str());
+            messages.push_back(message.Text);
         });
     if (!messages.empty() && tavlo::HasDisplay()) ShowMessageBoxes(program, messages);
     return tavlo::ExitStatusOf(result);

@@ -61,7 +61,8 @@ class AnimationReader {
                 declaredFrames_ = ReadBigEndian32(chunk.Data.data());
                 animation_.Plays = ReadBigEndian32(chunk.Data.data() + 4);
             } else if (IsNamed(chunk, "fcTL")) {
-                if (first) return InvalidAnimation;
+                // A frame control needs the animation control before it.
+                if (first || !animationControl) return InvalidAnimation;
                 first.emplace();
                 if (const PngErrorCode fault = ParseFrameControl(chunk.Data, *first);
                     fault != NoError)
@@ -137,10 +138,21 @@ class AnimationReader {
     PngErrorCode ReadFrames() {
         ChunkWalker& walker = reader_.Walker();
         std::optional<FrameControl> pending;
+        // Empty or trailing "IDAT" chunks may still follow the default
+        // image's data, but none after any other chunk.
+        bool inImageData = true;
         for (;;) {
             if (const PngErrorCode fault = walker.NextChunk(); fault != NoError) return fault;
             PngErrorCode fault = NoError;
-            if (walker.Is("fcTL")) {
+            if (walker.Is("IDAT") && inImageData) {
+                fault = reader_.PassOverChunk();
+            } else if (walker.Is("IDAT") || walker.Is("PLTE")) {
+                // A still's reader passes over these after its picture, as
+                // libpng does. Among an animation's chunks PNG counts them as
+                // out of order, an error on which readers stop the animation:
+                // the frames a rewrite would keep would not play there.
+                fault = InvalidAnimation;
+            } else if (walker.Is("fcTL")) {
                 fault = pending ? InvalidAnimation : ReadFrameControl(pending);
             } else if (walker.Is("fdAT")) {
                 fault = pending ? ReadFrame(*pending) : InvalidAnimation;
@@ -151,6 +163,7 @@ class AnimationReader {
                 if (end && fault == NoError) break;
             }
             if (fault != NoError) return fault;
+            inImageData = inImageData && walker.Is("IDAT");
         }
         if (pending || animation_.Frames.size() != declaredFrames_) return InvalidAnimation;
         return NoError;

@@ -105,10 +105,11 @@ else
   [ "$status" = 1 ] || fail "window on a stale display: status $status, want 1"
   [ "$err" = "$no_display" ] || fail "window on a stale display: have '$err', want '$no_display'"
   grep -q 'tavlo-window' <<<"$loaded" || fail "window on a stale display: the window library was not loaded"
-  # The automatic mode's message goes to standard error, and no box waits.
+  # The automatic mode's message goes to standard error, after the file's
+  # name, and no box waits.
   run "$work/missing.png" /o
   [ "$status" = 1 ] || fail "/o on a stale display: status $status, want 1"
-  [ "$err" = 'Tavlo: File not found.' ] || fail "/o on a stale display: have '$err'"
+  [ "$err" = "Tavlo: $work/missing.png: File not found." ] || fail "/o on a stale display: have '$err'"
   grep -q 'tavlo-window' <<<"$loaded" || fail "/o on a stale display: the message boxes were not tried"
 fi
 

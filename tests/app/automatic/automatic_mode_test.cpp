@@ -54,10 +54,14 @@ class AutomaticModeTest : public test::ScratchFolderTest {
   protected:
     // Runs the automatic mode; returns its result and collects its messages.
     RewriteOutcome Run(const fs::path& path) {
-        return RunAutomaticMode(path, [this](const std::string& m) { messages_.push_back(m); });
+        return RunAutomaticMode(path, [this](const AutomaticMessage& m) {
+            messages_.push_back(m.Text);
+            errorLines_.push_back(m.ErrorLine);
+        });
     }
 
     std::vector<std::string> messages_;
+    std::vector<std::string> errorLines_;
 };
 
 TEST_F(AutomaticModeTest, RewritesThePictureStrippedAndNonInterlaced) {
@@ -117,6 +121,43 @@ TEST_F(AutomaticModeTest, RefusalsLeaveFilesUntouched) {
     messages_.clear();
     EXPECT_EQ(Run(folder_), RewriteOutcome::NotAFile) << "a folder is no file";
     EXPECT_EQ(messages_, std::vector<std::string>{"File not found."});
+}
+
+// Standard error names the file before words that do not name it, and
+// shows a name's control characters escaped; the words stay as they are.
+TEST_F(AutomaticModeTest, ErrorLinesNameTheFile) {
+    const Bytes picture = PalettePicture();
+    struct Case {
+        const char* name;
+        const char* shownName;
+        Bytes content;  // empty: no file
+        const char* words;
+        bool named;  // the words hold the name
+    };
+    const Case cases[] = {
+        {"missing.png", "missing.png", {}, "File not found.", false},
+        {"picture.gif", "picture.gif", picture, "Automatic optimization works only for PNG images.",
+         false},
+        {"cut.png", "cut.png", Bytes(picture.begin(), picture.end() - 12),
+         "PNG Error: Unexpected end of image.", false},
+        {"moving.png", "moving.png", testing::AnimatedPng(testing::ThreeFrames()),
+         " is animated; the automatic mode would keep only its first frame; the file was not "
+         "changed.",
+         true},
+        {"new\nline\x1b.png", "new\\nline\\x1b.png", {}, "File not found.", false},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        errorLines_.clear();
+        const fs::path path = folder_ / c.name;
+        if (!c.content.empty()) WriteFile(path, c.content);
+        Run(path);
+        EXPECT_EQ(messages_, std::vector<std::string>{(c.named ? path.string() : "") + c.words})
+            << c.shownName;
+        const std::string shown = (folder_ / c.shownName).string() + (c.named ? "" : ": ");
+        EXPECT_EQ(errorLines_, std::vector<std::string>{"Tavlo: " + shown + c.words})
+            << c.shownName;
+    }
 }
 
 // Filtered rows (filter None) of a 16 x 16 picture with `bytesPerPixel`

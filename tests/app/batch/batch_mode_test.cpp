@@ -67,6 +67,19 @@ TEST_F(BatchModeTest, DamagedFileAmongGoodOnesIsReportedAndLeftAlone) {
     EXPECT_EQ(err_, (folder_ / "b.png").string() + ": not optimized: damaged (Invalid CRC)\n");
 }
 
+// Control characters in names reach the terminal escaped, in result
+// lines, failures and notes alike; other UTF-8 stays as it is.
+TEST_F(BatchModeTest, NamesAreShownWithControlCharactersEscaped) {
+    WriteFile(folder_ / "caf\xc3\xa9\t.png", StoredPng());
+    WriteFile(folder_ / "new\nline.png", DamagedPng());
+    fs::create_directory(folder_ / "empty\x1b");
+    const std::string folder = folder_.string();
+    EXPECT_EQ(Run({"-j", "1", folder, (folder_ / "empty\x1b").string()}), 1);
+    EXPECT_EQ(out_.rfind(folder + "/caf\xc3\xa9\\t.png: ", 0), 0u) << out_;
+    EXPECT_EQ(err_, folder + "/empty\\x1b holds no PNG, GIF or BMP files\n" + folder +
+                        "/new\\nline.png: not optimized: damaged (Invalid CRC)\n");
+}
+
 TEST_F(BatchModeTest, StatusZeroWhenEveryFileIsOptimizedOrAlreadySmallest) {
     WriteFile(folder_ / "a.png", StoredPng());
     WriteFile(folder_ / "tiny.gif", SmallGif(false));

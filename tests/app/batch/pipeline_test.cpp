@@ -145,6 +145,14 @@ TEST_F(PipelineTest, ListedNamesOfAnyKindFromStandardInputOrAFile) {
         << out_;
     EXPECT_EQ(err_, Path("gone.png") + ": not optimized: no such file\n");
 
+    // A list with CR LF line ends names the same files.
+    EXPECT_EQ(Run({"--force", "--files-from", "-"},
+                  Path("with space.png") + "\r\n" + Path("gone.png") + "\r\n"),
+              1);
+    EXPECT_NE(out_.find("2 files: 0 optimized, 1 already smallest, 1 failed"), std::string::npos)
+        << out_;
+    EXPECT_EQ(err_, Path("gone.png") + ": not optimized: no such file\n");
+
     EXPECT_EQ(Run({"--files-from", "-"}, ""), 0);
     EXPECT_NE(out_.find("0 files: "), std::string::npos) << out_;
     EXPECT_EQ(Run({"--files-from", Path("no-list")}), 2);

@@ -85,12 +85,16 @@ TEST_F(RewriteAnimationTest, DamagedAnimationIsLeftAlone) {
     chunks.pop_back();  // IEND
     chunks.pop_back();  // the last frame's data
     chunks.push_back({"IEND", {}});
-    const Bytes damaged = testing::JoinChunks(chunks);
-    const fs::path path = Write(damaged);
-    const RewriteResult result = Optimize(path, MetadataPolicy::Safe);
-    EXPECT_EQ(result.Outcome, RewriteOutcome::Damaged);
-    EXPECT_EQ(RewriteMessage(result, "", Wording::Report), "damaged (Invalid animation)");
-    EXPECT_EQ(ReadFile(path), damaged);
+    std::vector<testing::MisplacedChunkFile> cases = testing::MisplacedChunkFiles();
+    cases.push_back({"last frame's data missing", testing::JoinChunks(chunks)});
+    for (const testing::MisplacedChunkFile& c : cases) {
+        const fs::path path = Write(c.File);
+        const RewriteResult result = Optimize(path, MetadataPolicy::Safe);
+        EXPECT_EQ(result.Outcome, RewriteOutcome::Damaged) << c.Name;
+        EXPECT_EQ(RewriteMessage(result, "", Wording::Report), "damaged (Invalid animation)")
+            << c.Name;
+        EXPECT_EQ(ReadFile(path), c.File) << c.Name;
+    }
 }
 
 }  // namespace

@@ -83,4 +83,26 @@ inline Bytes JoinChunks(const std::vector<RawChunk>& chunks) {
     return builder.Build();
 }
 
+// The three-frame file (IHDR acTL fcTL IDAT fcTL fdAT fcTL fdAT IEND) with
+// a chunk where an animation may not have it, though a still's reader
+// would pass over it there; each named.
+struct MisplacedChunkFile {
+    const char* Name;
+    Bytes File;
+};
+
+inline std::vector<MisplacedChunkFile> MisplacedChunkFiles() {
+    const std::vector<RawChunk> chunks = SplitChunks(AnimatedPng(ThreeFrames()));
+    const auto beforeEnd = [&](const RawChunk& stray) {
+        std::vector<RawChunk> changed = chunks;
+        changed.insert(changed.end() - 1, stray);
+        return JoinChunks(changed);
+    };
+    std::vector<RawChunk> frameControlFirst = chunks;
+    std::swap(frameControlFirst[1], frameControlFirst[2]);
+    return {{"image data after the frames", beforeEnd(chunks[3])},
+            {"palette after the frames", beforeEnd({"PLTE", {0, 0, 0}})},
+            {"frame control before the animation control", JoinChunks(frameControlFirst)}};
+}
+
 }  // namespace tavlo::testing

@@ -139,6 +139,39 @@ TEST(AnimationTest, RefusesDamagedAnimations) {
     }
 }
 
+// Chunks a still's reader passes over after its picture stop an animation.
+TEST(AnimationTest, RefusesChunksOutOfPlace) {
+    for (const testing::MisplacedChunkFile& c : testing::MisplacedChunkFiles()) {
+        PngErrorCode error = NoError;
+        EXPECT_FALSE(Read(c.File, error)) << c.Name;
+        EXPECT_EQ(error, InvalidAnimation) << c.Name;
+    }
+    std::vector<RawChunk> chunks = Chunks();
+    chunks.insert(chunks.begin() + long(IndexOf(chunks, "IDAT")) + 1, {"tEXt", {'k', 0, 'v'}});
+    chunks.insert(chunks.begin() + long(IndexOf(chunks, "tEXt")) + 1, {"IDAT", {}});
+    PngErrorCode error = NoError;
+    EXPECT_FALSE(Read(JoinChunks(chunks), error)) << "image data after another chunk";
+    EXPECT_EQ(error, InvalidAnimation);
+}
+
+// The default image's data may run on through consecutive chunks, an empty
+// one at the end too, whether or not it is the first frame.
+TEST(AnimationTest, ReadsImageDataInConsecutiveChunks) {
+    for (const bool hidden : {false, true}) {
+        const Animation animation = ThreeFrames(hidden);
+        std::vector<RawChunk> chunks = SplitChunks(AnimatedPng(animation));
+        const size_t at = IndexOf(chunks, "IDAT");
+        Bytes& data = chunks[at].Data;
+        const RawChunk rest{"IDAT", Bytes(data.begin() + long(data.size() / 2), data.end())};
+        data.resize(data.size() / 2);
+        chunks.insert(chunks.begin() + long(at) + 1, {rest, RawChunk{"IDAT", {}}});
+        PngErrorCode error = NoError;
+        const std::optional<Animation> read = Read(JoinChunks(chunks), error);
+        ASSERT_TRUE(read) << "hidden " << hidden << ": " << ErrorText(error);
+        EXPECT_TRUE(SameAnimations(animation, *read)) << "hidden " << hidden;
+    }
+}
+
 // All pictures of an animation count together against the limit.
 TEST(AnimationTest, LimitsAllPicturesTogether) {
     const Animation animation = ThreeFrames();
