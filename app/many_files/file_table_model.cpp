@@ -57,6 +57,7 @@ QVariant FileTableModel::data(const QModelIndex& index, int role) const {
     const FileRow& row = run_.Rows()[size_t(index.row())];
     switch (role) {
         case Qt::DisplayRole: return Text(index.row(), index.column());
+        case SortRole: return SortValue(index.row(), index.column());
         // The reason may be longer than its column.
         case Qt::ToolTipRole:
             if (index.column() == FileColumn) return PathTip(row);
@@ -84,6 +85,21 @@ QString FileTableModel::Text(int rowIndex, int column) const {
         case StateColumn: return StateText(row.State);
         case ReasonColumn: return QString::fromStdString(row.Reason);
         default: return {};
+    }
+}
+
+QVariant FileTableModel::SortValue(int rowIndex, int column) const {
+    const FileRow& row = run_.Rows()[size_t(rowIndex)];
+    const std::optional<uint64_t> after = SizeAfter(row);
+    // Rows without a size come first.
+    switch (column) {
+        case BeforeColumn: return qulonglong(row.Result.OriginalSize);
+        case AfterColumn: return after ? qlonglong(*after) : qlonglong(-1);
+        case SavingColumn:
+            if (!after || IsConversion(row) || row.Result.OriginalSize == 0) return -1.0;
+            return 1.0 - double(*after) / double(row.Result.OriginalSize);
+        case StateColumn: return int(row.State);
+        default: return Text(rowIndex, column);
     }
 }
 

@@ -21,6 +21,10 @@ class FileTableModel : public QAbstractTableModel {
         ReasonColumn
     };
 
+    // What a column sorts by: sizes and savings as numbers, a state by its
+    // order of work, names as text.
+    static constexpr int SortRole = Qt::UserRole;
+
     explicit FileTableModel(const ManyFilesRun& run, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -30,6 +34,7 @@ class FileTableModel : public QAbstractTableModel {
 
   private:
     QString Text(int row, int column) const;
+    QVariant SortValue(int row, int column) const;
 
     const ManyFilesRun& run_;
 };

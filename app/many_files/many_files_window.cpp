@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -177,7 +178,7 @@ void ManyFilesWindow::AddFilesClicked() {
 std::vector<size_t> ManyFilesWindow::SelectedRows() const {
     std::vector<size_t> rows;
     for (const QModelIndex& index : table_->selectionModel()->selectedRows())
-        rows.push_back(size_t(index.row()));
+        rows.push_back(size_t(sorted_->mapToSource(index).row()));
     return rows;
 }
 
@@ -246,7 +247,13 @@ void ManyFilesWindow::BuildTable() {
     model_ = new FileTableModel(*run_, this);
     table_ = new QTableView;
     table_->setObjectName("FileTable");
-    table_->setModel(model_);
+    sorted_ = new QSortFilterProxyModel(this);
+    sorted_->setSourceModel(model_);
+    sorted_->setSortRole(FileTableModel::SortRole);
+    table_->setModel(sorted_);
+    // In the order the files came until a header is clicked.
+    table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSortingEnabled(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setWordWrap(false);
     // Tab moves on to the choices and the buttons, not from cell to cell.

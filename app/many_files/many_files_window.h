@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QSortFilterProxyModel;
 class QPushButton;
 class QTableView;
 
@@ -70,6 +71,8 @@ class ManyFilesWindow : public QWidget {
 
     ManyFilesRun* run_ = nullptr;
     FileTableModel* model_ = nullptr;
+    // The table's view of the model, sorted by the column the user clicked.
+    QSortFilterProxyModel* sorted_ = nullptr;
     QComboBox* effortBox_ = nullptr;
     QComboBox* metadataBox_ = nullptr;
     QCheckBox* zopfliCheck_ = nullptr;

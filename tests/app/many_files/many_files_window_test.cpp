@@ -17,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QtTest>
 
@@ -81,14 +82,17 @@ struct ManyFilesForm {
         }
         qFatal("no row for %s", qPrintable(fileName));
     }
+    // The row the table shows the file in, however it is sorted.
+    int ViewRow(const QString& fileName) const {
+        const auto at = int(&Row(fileName) - window.Run().Rows().data());
+        const auto& sorted = dynamic_cast<const QSortFilterProxyModel&>(model());
+        return sorted.mapFromSource(sorted.sourceModel()->index(at, 0)).row();
+    }
     QString Cell(const QString& fileName, int column) const {
-        const std::vector<FileRow>& rows = window.Run().Rows();
-        const auto at = size_t(&Row(fileName) - rows.data());
-        return model().index(int(at), column).data(Qt::DisplayRole).toString();
+        return model().index(ViewRow(fileName), column).data(Qt::DisplayRole).toString();
     }
     QString Tip(const QString& fileName, int column) const {
-        const auto at = size_t(&Row(fileName) - window.Run().Rows().data());
-        return model().index(int(at), column).data(Qt::ToolTipRole).toString();
+        return model().index(ViewRow(fileName), column).data(Qt::ToolTipRole).toString();
     }
     const QAbstractItemModel& model() const {
         return *Find<QTableView>(const_cast<ManyFilesWindow&>(window), "FileTable")->model();
@@ -141,6 +145,7 @@ class ManyFilesWindowTest : public QObject {
     void RowsAreRemovedAndFailedFilesTriedAgain();
     void AnotherChoiceAfterARunLetsItRunAgain();
     void TheHelpSaysHowNautilusGetsTheScript();
+    void AClickOnAHeaderSortsByItsColumn();
     void ScreenshotsDuringAndAfterARun();
 
   private:
@@ -548,10 +553,7 @@ void ManyFilesWindowTest::RowsAreRemovedAndFailedFilesTriedAgain() {
     // Mended, the failed file is tried again from its row's menu.
     WriteFile(dir, "folder/broken.png", ShrinkablePng(30));
     auto* table = Find<QTableView>(form.window, "FileTable");
-    const auto rowOf = [&](const QString& name) {
-        return int(&form.Row(name) - form.window.Run().Rows().data());
-    };
-    table->selectRow(rowOf("broken.png"));
+    table->selectRow(form.ViewRow("broken.png"));
     emit table->customContextMenuRequested(table->visualRect(table->currentIndex()).center());
     auto* menu = form.window.findChild<QMenu*>("RowMenu");
     QVERIFY(menu);
@@ -567,7 +569,7 @@ void ManyFilesWindowTest::RowsAreRemovedAndFailedFilesTriedAgain() {
 
     // Delete takes the selected rows off the list; their files stay.
     const Totals before = form.window.Run().FinishedTotals();
-    table->selectRow(rowOf("picture01.png"));
+    table->selectRow(form.ViewRow("picture01.png"));
     QTest::keyClick(table, Qt::Key_Delete);
     QCOMPARE(form.window.Run().Rows().size(), size_t(3));
     QCOMPARE(form.window.windowTitle(), "Tavlo — 3 files");
@@ -608,6 +610,37 @@ void ManyFilesWindowTest::TheHelpSaysHowNautilusGetsTheScript() {
     QVERIFY2(shown.contains("ln -s \"/usr/share/tavlo/nautilus-scripts/Make smaller with Tavlo\" "
                             "~/.local/share/nautilus/scripts/"),
              qPrintable(shown));
+}
+
+void ManyFilesWindowTest::AClickOnAHeaderSortsByItsColumn() {
+    QTemporaryDir dir;
+    // Sizes whose text sorts otherwise than their numbers: 9xx before 1,xxx.
+    WriteFile(dir, "small.png", ShrinkablePng(4));
+    WriteFile(dir, "large.png", PatternPng(8, 2, {}, 64, 64));
+    WriteFile(dir, "middle.png", ShrinkablePng(40));
+    ManyFilesForm form;
+    form.window.AddPaths(
+        {dir.filePath("small.png"), dir.filePath("large.png"), dir.filePath("middle.png")});
+    // Until a header is clicked, the rows keep the order the files came in.
+    QCOMPARE(form.ViewRow("large.png"), 1);
+    form.Start();
+    QVERIFY(form.WaitForTheEnd());
+    auto* table = Find<QTableView>(form.window, "FileTable");
+    const auto namesInView = [&] {
+        QStringList names;
+        for (int row = 0; row < form.model().rowCount(); ++row)
+            names << form.model().index(row, FileTableModel::FileColumn).data().toString();
+        return names;
+    };
+    table->sortByColumn(FileTableModel::BeforeColumn, Qt::AscendingOrder);
+    QCOMPARE(namesInView(), QStringList({"small.png", "middle.png", "large.png"}));
+    table->sortByColumn(FileTableModel::FileColumn, Qt::DescendingOrder);
+    QCOMPARE(namesInView(), QStringList({"small.png", "middle.png", "large.png"}));
+    // What a row's menu acts on is the file shown in it.
+    table->sortByColumn(FileTableModel::BeforeColumn, Qt::DescendingOrder);
+    table->selectRow(0);
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(namesInView(), QStringList({"middle.png", "small.png"}));
 }
 
 void ManyFilesWindowTest::ScreenshotsDuringAndAfterARun() {
