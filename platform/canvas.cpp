@@ -70,10 +70,6 @@ uint32_t Canvas::Pixel(int x, int y) const {
     return uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
 }
 
-void Canvas::SetPixel(int x, int y, uint32_t rgb) {
-    PutPixel(Row(y) + 4 * size_t(x), uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16));
-}
-
 void Canvas::FillPattern(const Canvas& tile) {
     if (tile.Width() == 0 || tile.Height() == 0) return;
     for (int y = 0; y < height_; ++y) {
@@ -83,25 +79,6 @@ void Canvas::FillPattern(const Canvas& tile) {
             int count = std::min(tile.Width(), width_ - x);
             std::memcpy(target + 4 * size_t(x), source, 4 * size_t(count));
         }
-    }
-}
-
-void CopyPixels(const Canvas& source, int sourceX, int sourceY, Canvas& target, int targetX,
-                int targetY, int width, int height) {
-    Span sourceColumns = ClipSpan(sourceX, width, source.Width());
-    Span targetColumns = ClipSpan(targetX, width, target.Width());
-    Span sourceRows = ClipSpan(sourceY, height, source.Height());
-    Span targetRows = ClipSpan(targetY, height, target.Height());
-    Span columns{std::max(sourceColumns.first, targetColumns.first),
-                 std::min(sourceColumns.last, targetColumns.last)};
-    Span rows{std::max(sourceRows.first, targetRows.first),
-              std::min(sourceRows.last, targetRows.last)};
-    if (columns.Empty() || rows.Empty()) return;
-    size_t bytes = 4 * size_t(columns.last - columns.first);
-    for (int row = rows.first; row < rows.last; ++row) {
-        const uint8_t* from = source.Row(sourceY + row) + 4 * size_t(sourceX + columns.first);
-        uint8_t* to = target.Row(targetY + row) + 4 * size_t(targetX + columns.first);
-        std::memmove(to, from, bytes);
     }
 }
 

@@ -30,7 +30,6 @@ class Canvas {
 
     // The pixel at (x, y) as 0xRRGGBB.
     uint32_t Pixel(int x, int y) const;
-    void SetPixel(int x, int y, uint32_t rgb);
 
     // Covers the whole canvas with copies of tile, the first one at (0, 0):
     // what a pattern brush does when it fills a bitmap from its origin.
@@ -41,12 +40,6 @@ class Canvas {
     int width_ = 0;
     int height_ = 0;
 };
-
-// Copies a width × height block from source at (sourceX, sourceY) to target
-// at (targetX, targetY). Source and target blocks have the same size; parts
-// that fall outside either canvas are left out.
-void CopyPixels(const Canvas& source, int sourceX, int sourceY, Canvas& target, int targetX,
-                int targetY, int width, int height);
 
 // Puts a device-independent bitmap at its own size onto the canvas with its
 // top-left corner at (x, y): 1, 4 and 8 bits per pixel through the colour

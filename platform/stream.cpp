@@ -10,10 +10,4 @@ void WriteUint32BigEndian(Stream& stream, uint32_t value) {
     stream.Write(bytes, 4);
 }
 
-uint32_t ReadUint32BigEndian(Stream& stream) {
-    uint8_t bytes[4] = {};
-    stream.Read(bytes, 4);
-    return ReadBigEndian32(bytes);
-}
-
 }  // namespace tavlo

@@ -41,7 +41,5 @@ inline bool ReadExactly(Stream& stream, void* buffer, size_t count) {
 }
 
 void WriteUint32BigEndian(Stream& stream, uint32_t value);
-// Reads a big-endian 32-bit number; missing bytes read as 0.
-uint32_t ReadUint32BigEndian(Stream& stream);
 
 }  // namespace tavlo

@@ -1,6 +1,5 @@
 #include "png/png_image.h"
 
-#include "platform/file_replace.h"
 #include "platform/file_stream.h"
 #include "platform/memory_stream.h"
 #include "platform/resources.h"
@@ -166,10 +165,6 @@ bool PngImage::LoadFromFile(const std::string& path) {
         return LoadFromStream(empty);
     }
     return LoadFromStream(*file);
-}
-
-bool PngImage::SaveToFile(const std::string& path) {
-    return ReplaceFile(path, [this](Stream& stream) { SaveToStream(stream); });
 }
 
 void PngImage::LoadFromResource(std::string_view name) {

@@ -58,8 +58,6 @@ class PngImage {
     StrictRows* RowsOfStrictRead() const { return strictRows_; }
     void SaveToStream(Stream& stream);
     bool LoadFromFile(const std::string& path);
-    // Replaces the file safely; false (and the old file untouched) on failure.
-    bool SaveToFile(const std::string& path);
     void LoadFromResource(std::string_view name);
 
     // Makes a palette or truecolour picture from a bitmap. ErrorCode is NoError

@@ -48,13 +48,18 @@ BatchReport::BatchReport(std::ostream& out, std::ostream& err, const Settings& s
 
 void BatchReport::Add(const InputFile& file, const FileOutcome& outcome) {
     const RewriteResult& result = outcome.Rewrite;
-    if (IsFailure(result.Outcome)) {
-        ++failed_;
-    } else {
-        const bool rewritten = result.Outcome == RewriteOutcome::Rewritten;
-        ++(rewritten ? optimized_ : alreadySmallest_);
-        sizeBefore_ += result.OriginalSize;
-        sizeAfter_ += rewritten ? result.NewSize : result.OriginalSize;
+    switch (CategoryOf(result.Outcome)) {
+        case OutcomeCategory::Failed: ++failed_; break;
+        case OutcomeCategory::Rewritten:
+            ++optimized_;
+            sizeBefore_ += result.OriginalSize;
+            sizeAfter_ += result.NewSize;
+            break;
+        case OutcomeCategory::AlreadySmallest:
+            ++alreadySmallest_;
+            sizeBefore_ += result.OriginalSize;
+            sizeAfter_ += result.OriginalSize;
+            break;
     }
     ClearProgress();
     PrintResult(file, outcome);
@@ -82,7 +87,8 @@ BatchReport::Totals BatchReport::Counted() const {
 
 void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome) {
     const RewriteResult& result = outcome.Rewrite;
-    const bool failed = IsFailure(result.Outcome);
+    const OutcomeCategory category = CategoryOf(result.Outcome);
+    const bool failed = category == OutcomeCategory::Failed;
     if (settings_.Quiet && !failed) return;
     std::ostringstream line;
     line << file.Path << ": ";
@@ -90,7 +96,7 @@ void BatchReport::PrintResult(const InputFile& file, const FileOutcome& outcome)
         line << (outcome.CopiedTo.empty() ? "not optimized: "
                                           : "already as small as Tavlo can make it, not copied: ")
              << RewriteMessage(result, file.Path, Wording::Report);
-    } else if (result.Outcome == RewriteOutcome::AlreadySmallest) {
+    } else if (category == OutcomeCategory::AlreadySmallest) {
         line << result.OriginalSize << " bytes, already as small as Tavlo can make it, ";
         if (!outcome.CopiedTo.empty()) {
             line << (settings_.DryRun ? "would be copied to " : "copied to ") << outcome.CopiedTo

@@ -53,15 +53,9 @@ void RunBatch(const std::vector<InputFile>& files, const FileSettings& settings,
     ForEachInParallel(files.size(), jobs, [&](size_t index) {
         const uint64_t need = EstimatedPeakOfFile(files[index].Path, settings.Shrink.Effort);
         admission.Enter(index, need);
-        std::optional<FileOutcome> outcome;
-        try {
-            outcome = OptimizeFile(files[index], fileSettings);
-        } catch (...) {
-            admission.Leave(need);
-            throw;
-        }
+        FileOutcome outcome = OptimizeFile(files[index], fileSettings);
         admission.Leave(need);
-        queue.Complete(index, std::move(*outcome));
+        queue.Complete(index, std::move(outcome));
     });
 }
 

@@ -23,25 +23,30 @@ JsonReport::JsonReport(std::ostream& out, bool dryRun) : out_(out), dryRun_(dryR
 
 void JsonReport::Add(const InputFile& file, const FileOutcome& outcome) {
     const RewriteResult& result = outcome.Rewrite;
+    const OutcomeCategory category = CategoryOf(result.Outcome);
     Json object;
-    if (IsFailure(result.Outcome)) {
-        object = FileObject(file, "failed");
-        object["bytes_before"] = nullptr;
-        object["bytes_after"] = nullptr;
-        object["reason"] = RewriteMessage(result, file.Path, Wording::Report);
-    } else if (result.Outcome == RewriteOutcome::Rewritten) {
-        object = FileObject(file, "optimized");
-        object["bytes_before"] = result.OriginalSize;
-        object["bytes_after"] = result.NewSize;
-        object["reason"] = nullptr;
-    } else {
-        object = FileObject(file, "already_smallest");
-        object["bytes_before"] = result.OriginalSize;
-        object["bytes_after"] = result.OriginalSize;
-        object["reason"] = "already as small as Tavlo can make it";
+    switch (category) {
+        case OutcomeCategory::Failed:
+            object = FileObject(file, "failed");
+            object["bytes_before"] = nullptr;
+            object["bytes_after"] = nullptr;
+            object["reason"] = RewriteMessage(result, file.Path, Wording::Report);
+            break;
+        case OutcomeCategory::Rewritten:
+            object = FileObject(file, "optimized");
+            object["bytes_before"] = result.OriginalSize;
+            object["bytes_after"] = result.NewSize;
+            object["reason"] = nullptr;
+            break;
+        case OutcomeCategory::AlreadySmallest:
+            object = FileObject(file, "already_smallest");
+            object["bytes_before"] = result.OriginalSize;
+            object["bytes_after"] = result.OriginalSize;
+            object["reason"] = "already as small as Tavlo can make it";
+            break;
     }
     object["seconds"] = outcome.Seconds;
-    const bool rewritten = result.Outcome == RewriteOutcome::Rewritten;
+    const bool rewritten = category == OutcomeCategory::Rewritten;
     object["output"] = rewritten ? Json(result.TargetPath) : Json(nullptr);
     object["written"] = rewritten && !dryRun_;
     WriteLine(out_, object);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <optional>
 
 #include "platform/big_endian.h"
+#include "platform/file_stream.h"
+#include "png/codec/chunk_walker.h"
+#include "png/codec/pixel_format.h"
 
 namespace tavlo {
 
@@ -18,40 +20,20 @@ constexpr uint64_t kMiB = 1024 * 1024;
 constexpr uint64_t kWorkingRoom = 64 * kMiB;
 constexpr uint8_t kPalette = 3;
 
-uint32_t SamplesOf(uint8_t colourType) {
-    switch (colourType) {
-        case 2: return 3;
-        case 4: return 2;
-        case 6: return 4;
-        default: return 1;
-    }
-}
-
 std::optional<PictureSize> PngSizeOf(const std::string& path) {
-    std::array<uint8_t, 29> head{};
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (std::memcmp(head.data(), kSignature, 8) != 0 || std::memcmp(head.data() + 12, "IHDR", 4))
+    const std::unique_ptr<FileStream> file = FileStream::OpenRead(path);
+    if (!file) return std::nullopt;
+    ChunkWalker walker(*file, Leniency::Forgiving, Limits{}, false);
+    std::array<uint8_t, 13> header{};
+    if (walker.ReadSignature() != NoError || walker.NextChunk() != NoError || !walker.Is("IHDR") ||
+        walker.DataLeft() != header.size() || walker.ReadData(header.data()) != NoError) {
         return std::nullopt;
-    return PictureSize{ReadBigEndian32(head.data() + 16), ReadBigEndian32(head.data() + 20),
-                       head[24], head[25]};
+    }
+    return PictureSize{ReadBigEndian32(header.data()), ReadBigEndian32(header.data() + 4),
+                       header[8], header[9]};
 }
 
-}  // namespace
-
-uint64_t EstimatedPeak(const PictureSize& size, int effort, uint64_t fileBytes) {
-    const uint64_t pixels = uint64_t(size.Width) * size.Height;
-    const uint64_t bits = uint64_t(size.BitDepth) * SamplesOf(size.ColourType);
-    const uint64_t picture = (size.Width * bits + 7) / 8 * size.Height;
-    // A palette's colours may need a format of their own: red, green, blue
-    // and alpha at 8 bits.
-    const uint64_t largest = std::max(picture, size.ColourType == kPalette ? 4 * pixels : 0);
-    const uint64_t filterings = effort >= 3 ? 2 : 1;
-    return picture + filterings * (largest + size.Height) + fileBytes + kWorkingRoom;
-}
-
-uint64_t EstimatedPeakOfFile(const std::string& path, int effort) {
+uint64_t PeakOfFile(const std::string& path, int effort) {
     std::error_code error;
     const uint64_t fileBytes = std::filesystem::file_size(path, error);
     if (error) return kWorkingRoom;
@@ -61,19 +43,30 @@ uint64_t EstimatedPeakOfFile(const std::string& path, int effort) {
     return 8 * fileBytes + kWorkingRoom;
 }
 
-bool Admits(uint64_t inUse, size_t running, uint64_t need, uint64_t limit) {
-    return running == 0 || (inUse <= limit && need <= limit - inUse);
+}  // namespace
+
+uint64_t EstimatedPeak(const PictureSize& size, int effort, uint64_t fileBytes) {
+    const uint64_t pixels = uint64_t(size.Width) * size.Height;
+    const uint64_t picture =
+        PixelFormat{size.ColourType, size.BitDepth}.RowBytes(size.Width) * size.Height;
+    // A palette's colours may need a format of their own: red, green, blue
+    // and alpha at 8 bits.
+    const uint64_t largest = std::max(picture, size.ColourType == kPalette ? 4 * pixels : 0);
+    const uint64_t filterings = effort >= 3 ? 2 : 1;
+    return picture + filterings * (largest + size.Height) + fileBytes + kWorkingRoom;
 }
 
-size_t FilesAtOnce(const std::vector<uint64_t>& needs, uint64_t limit, unsigned jobs) {
-    uint64_t inUse = 0;
-    size_t running = 0;
-    for (uint64_t need : needs) {
-        if (running == jobs || !Admits(inUse, running, need, limit)) break;
-        inUse += need;
-        ++running;
+uint64_t EstimatedPeakOfFile(const std::string& path, int effort) noexcept {
+    try {
+        return PeakOfFile(path, effort);
+    } catch (...) {
+        // A file whose header cannot even be read takes little.
+        return kWorkingRoom;
     }
-    return running;
+}
+
+bool Admits(uint64_t inUse, size_t running, uint64_t need, uint64_t limit) {
+    return running == 0 || (inUse <= limit && need <= limit - inUse);
 }
 
 void MemoryAdmission::Enter(size_t index, uint64_t need) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace tavlo {
 
@@ -25,15 +24,12 @@ uint64_t EstimatedPeak(const PictureSize& size, int effort, uint64_t fileBytes);
 
 // The same for the file at path, from its PNG header alone; a file that is
 // no PNG (a GIF or BMP picture, or none) is judged by its length.
-uint64_t EstimatedPeakOfFile(const std::string& path, int effort);
+uint64_t EstimatedPeakOfFile(const std::string& path, int effort) noexcept;
 
 // Whether a file expected to take need may start beside running files that
 // take inUse together: while they fit within the limit; a file that needs
 // more than the limit runs alone.
 bool Admits(uint64_t inUse, size_t running, uint64_t need, uint64_t limit);
-
-// How many of the first files start together, with up to jobs at once.
-size_t FilesAtOnce(const std::vector<uint64_t>& needs, uint64_t limit, unsigned jobs);
 
 // Lets the files of a batch start in their order, each once Admits allows.
 class MemoryAdmission {

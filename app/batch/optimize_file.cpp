@@ -47,9 +47,17 @@ void CopyIntoOutFolder(const InputFile& file, const FileSettings& settings, File
 
 FileOutcome OptimizeFile(const InputFile& file, const FileSettings& settings) {
     const auto start = std::chrono::steady_clock::now();
-    FileOutcome outcome{Rewrite(file, settings)};
-    if (outcome.Rewrite.Outcome == RewriteOutcome::AlreadySmallest && !settings.OutFolder.empty())
-        CopyIntoOutFolder(file, settings, outcome);
+    FileOutcome outcome;
+    try {
+        outcome.Rewrite = Rewrite(file, settings);
+        if (outcome.Rewrite.Outcome == RewriteOutcome::AlreadySmallest &&
+            !settings.OutFolder.empty()) {
+            CopyIntoOutFolder(file, settings, outcome);
+        }
+    } catch (...) {
+        // The copy reads the whole file once more, which memory may not hold.
+        outcome.Rewrite = ResultOfCurrentException();
+    }
     outcome.Seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return outcome;

@@ -27,11 +27,12 @@ bool MadeEarlier(const FileRow& row) {
 }
 
 FileState StateOf(RewriteOutcome outcome) {
-    switch (outcome) {
-        case RewriteOutcome::Rewritten: return FileState::Done;
-        case RewriteOutcome::AlreadySmallest: return FileState::AlreadySmallest;
-        default: return FileState::Failed;
+    switch (CategoryOf(outcome)) {
+        case OutcomeCategory::Rewritten: return FileState::Done;
+        case OutcomeCategory::AlreadySmallest: return FileState::AlreadySmallest;
+        case OutcomeCategory::Failed: return FileState::Failed;
     }
+    return FileState::Failed;
 }
 
 }  // namespace

@@ -254,11 +254,8 @@ RewriteResult RewriteFile(const RewriteJob& job) {
     RewriteResult result;
     try {
         result = Rewrite(job);
-    } catch (const std::bad_alloc&) {
-        result = ResultOf(RewriteOutcome::OutOfMemory);
-    } catch (const std::exception& exception) {
-        result = ResultOf(RewriteOutcome::Unexpected);
-        result.Detail = exception.what();
+    } catch (...) {
+        result = ResultOfCurrentException();
     }
     result.TargetPath = job.Target;
     return result;

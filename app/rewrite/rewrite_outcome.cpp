@@ -95,13 +95,32 @@ int ExitStatusOf(RewriteOutcome outcome) {
         case RewriteOutcome::Rewritten:
         case RewriteOutcome::AlreadySmallest: return 0;
         case RewriteOutcome::PictureWouldChange:
+        case RewriteOutcome::NotReadBack:
         case RewriteOutcome::Animated: return 2;
         default: return 1;
     }
 }
 
-bool IsFailure(RewriteOutcome outcome) {
-    return ExitStatusOf(outcome) != 0;
+RewriteResult ResultOfCurrentException() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return ResultOf(RewriteOutcome::OutOfMemory);
+    } catch (const std::exception& exception) {
+        RewriteResult result = ResultOf(RewriteOutcome::Unexpected);
+        result.Detail = exception.what();
+        return result;
+    } catch (...) {
+        return ResultOf(RewriteOutcome::Unexpected);
+    }
+}
+
+OutcomeCategory CategoryOf(RewriteOutcome outcome) {
+    switch (outcome) {
+        case RewriteOutcome::Rewritten: return OutcomeCategory::Rewritten;
+        case RewriteOutcome::AlreadySmallest: return OutcomeCategory::AlreadySmallest;
+        default: return OutcomeCategory::Failed;
+    }
 }
 
 }  // namespace tavlo

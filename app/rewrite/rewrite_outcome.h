@@ -59,6 +59,10 @@ inline RewriteResult ResultOf(RewriteOutcome outcome) {
     return result;
 }
 
+// How work that threw ends: OutOfMemory for a lack of memory, Unexpected
+// with the exception's words for anything else. Call it in a catch block.
+RewriteResult ResultOfCurrentException();
+
 // The two ways the program speaks of a result: the automatic mode's
 // sentences, and the short reasons of the smallest-files mode's report.
 enum class Wording { AutomaticMode, Report };
@@ -67,11 +71,13 @@ enum class Wording { AutomaticMode, Report };
 // is nothing to tell (a rewritten file in the automatic mode).
 std::string RewriteMessage(const RewriteResult& result, const std::string& path, Wording wording);
 
+// The kinds of ending that the report lines, the JSON and the many-files
+// window count apart.
+enum class OutcomeCategory { Rewritten, AlreadySmallest, Failed };
+OutcomeCategory CategoryOf(RewriteOutcome outcome);
+
 // 0 when the file was rewritten or is already as small as Tavlo can make it,
 // 2 when rewriting it would change its picture, 1 for every other failure.
 int ExitStatusOf(RewriteOutcome outcome);
-
-// Whether the outcome is a failure, as the report counts it.
-bool IsFailure(RewriteOutcome outcome);
 
 }  // namespace tavlo

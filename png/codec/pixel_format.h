@@ -22,16 +22,11 @@ struct PixelFormat {
     uint32_t FilterDistance() const;
     // PNG allows this bit depth for this colour type.
     bool HasValidDepth() const;
-    // ... and the interlace method is one PNG knows.
-    bool IsValid() const { return HasValidDepth() && InterlaceMethod <= 1; }
 };
 
 // The same rules for callers that hold a colour type and a bit depth apart.
 inline uint32_t SamplesPerPixel(uint8_t colourType) {
     return PixelFormat{colourType, 8}.SamplesPerPixel();
-}
-inline uint64_t RowBytesOf(uint32_t width, uint8_t colourType, uint8_t bitDepth) {
-    return PixelFormat{colourType, bitDepth}.RowBytes(width);
 }
 
 }  // namespace tavlo

@@ -35,15 +35,7 @@ TEST(BigEndianTest, BufferAndStreamFormsAgree) {
         WriteUint32BigEndian(stream, c.value);
         ASSERT_EQ(stream.Size(), 4u);
         EXPECT_TRUE(std::equal(c.bytes.begin(), c.bytes.end(), stream.Bytes().begin()));
-        ASSERT_TRUE(stream.SetPosition(0));
-        EXPECT_EQ(ReadUint32BigEndian(stream), c.value) << std::hex << c.value;
     }
-}
-
-TEST(BigEndianTest, MissingStreamBytesReadAsZero) {
-    const std::vector<uint8_t> twoBytes = {0x12, 0x34};
-    MemoryReadStream stream(twoBytes);
-    EXPECT_EQ(ReadUint32BigEndian(stream), 0x12340000u);
 }
 
 }  // namespace

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/painted_canvas.h"
+
 namespace tavlo {
 namespace {
 
 Canvas Numbered(int width, int height) {
-    Canvas canvas(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) canvas.SetPixel(x, y, uint32_t(y * 16 + x));
-    }
-    return canvas;
+    return test::PaintedCanvas(width, height, [](int x, int y) { return uint32_t(y * 16 + x); });
 }
 
 TEST(CanvasTest, NewCanvasIsBlackWithTheFourthByteSet) {
@@ -31,29 +29,6 @@ TEST(CanvasTest, FillPatternRepeatsTheTileFromTheOrigin) {
     for (int y = 0; y < 7; ++y) {
         for (int x = 0; x < 5; ++x) {
             EXPECT_EQ(canvas.Pixel(x, y), tile.Pixel(x % 2, y % 3)) << x << "," << y;
-        }
-    }
-}
-
-TEST(CanvasTest, CopyPixelsClipsAtEveryEdge) {
-    struct Case {
-        int sourceX, sourceY, targetX, targetY;
-    };
-    const Case cases[] = {{0, 0, 0, 0}, {1, 2, -1, 1}, {-2, 0, 1, -1}, {3, 3, 2, 2}};
-    for (const Case& c : cases) {
-        Canvas source = Numbered(4, 4);
-        Canvas target(4, 4);
-        CopyPixels(source, c.sourceX, c.sourceY, target, c.targetX, c.targetY, 3, 3);
-        for (int y = 0; y < 4; ++y) {
-            for (int x = 0; x < 4; ++x) {
-                int bx = x - c.targetX, by = y - c.targetY;
-                int sx = c.sourceX + bx, sy = c.sourceY + by;
-                bool copied = bx >= 0 && bx < 3 && by >= 0 && by < 3 && sx >= 0 && sx < 4 &&
-                              sy >= 0 && sy < 4;
-                uint32_t want = copied ? source.Pixel(sx, sy) : 0;
-                EXPECT_EQ(target.Pixel(x, y), want)
-                    << "case " << c.sourceX << "," << c.sourceY << " at " << x << "," << y;
-            }
         }
     }
 }

@@ -56,7 +56,7 @@ class HugePictureTest : public ::testing::TestWithParam<HugeCase> {};
 TEST_P(HugePictureTest, IsRefusedOrFailsWithoutTouchingIt) {
     const HugeCase& c = GetParam();
     // Two rows' worth of image data: far less than the picture needs.
-    const Bytes rows(size_t(RowBytesOf(c.width, c.colourType, c.depth) + 1) * 2, 0);
+    const Bytes rows(size_t(PixelFormat{c.colourType, c.depth}.RowBytes(c.width) + 1) * 2, 0);
     const Bytes file = PngFileBuilder()
                            .Ihdr(c.width, c.height, c.depth, c.colourType, c.interlace)
                            .Idat(rows)

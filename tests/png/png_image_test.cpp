@@ -51,7 +51,7 @@ TEST(PngImageTest, RowBytes) {
         {3, 0, 1, 1}, {10, 2, 16, 60}, {5, 3, 4, 3}, {7, 4, 8, 14}, {2, 6, 16, 16}, {9, 1, 8, 0},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(RowBytesOf(c.width, c.colourType, c.depth), c.want)
+        EXPECT_EQ((PixelFormat{c.colourType, c.depth}).RowBytes(c.width), c.want)
             << "width " << c.width << " type " << int(c.colourType) << " depth " << int(c.depth);
     }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/canvas.h"
+#include "platform/painted_canvas.h"
 #include "png/ancillary_chunks.h"
 #include "png/chunk_stream.h"
 #include "png/ihdr_chunk.h"
@@ -48,11 +48,7 @@ IhdrChunk& AddPaletteWithAlpha(PngImage& image, uint32_t width, uint8_t depth,
 }
 
 Canvas FilledCanvas(int width, int height, uint32_t rgb) {
-    Canvas canvas(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) canvas.SetPixel(x, y, rgb);
-    }
-    return canvas;
+    return test::PaintedCanvas(width, height, [rgb](int, int) { return rgb; });
 }
 
 TEST(DrawTransparentTest, BlendsEveryChannelWithTheIntegerFormula) {

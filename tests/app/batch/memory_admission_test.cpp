@@ -3,10 +3,55 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "platform/parallel.h"
+
 namespace tavlo {
 namespace {
 
+using namespace std::chrono_literals;
+
 constexpr uint64_t kMiB = 1024 * 1024;
+
+// How many of the files start together when jobs workers take them in
+// order and pass the admission as a batch run does, each file staying until
+// they are all let go. Waits for expected to start, then a little longer for
+// any that should not.
+size_t StartedTogether(const std::vector<uint64_t>& needs, uint64_t limit, unsigned jobs,
+                       size_t expected) {
+    MemoryAdmission admission(limit);
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t started = 0;
+    bool letGo = false;
+    std::thread run([&] {
+        ForEachInParallel(needs.size(), jobs, [&](size_t index) {
+            admission.Enter(index, needs[index]);
+            {
+                std::unique_lock lock(mutex);
+                ++started;
+                changed.notify_all();
+                changed.wait(lock, [&] { return letGo; });
+            }
+            admission.Leave(needs[index]);
+        });
+    });
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, 30s, [&] { return started >= expected; });
+    lock.unlock();
+    std::this_thread::sleep_for(50ms);
+    lock.lock();
+    const size_t together = started;
+    letGo = true;
+    changed.notify_all();
+    lock.unlock();
+    run.join();
+    EXPECT_EQ(started, needs.size()) << "every file ran in the end";
+    return together;
+}
 
 TEST(MemoryAdmission, FilesStartTogetherWhileTheirPeaksFit) {
     struct Case {
@@ -26,7 +71,7 @@ TEST(MemoryAdmission, FilesStartTogetherWhileTheirPeaksFit) {
         {"one job", {1, 1}, 1000, 1, 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FilesAtOnce(c.Needs, c.Limit, c.Jobs), c.AtOnce) << c.Name;
+        EXPECT_EQ(StartedTogether(c.Needs, c.Limit, c.Jobs, c.AtOnce), c.AtOnce) << c.Name;
 }
 
 TEST(MemoryAdmission, PeaksFollowThePictureAndTheEffort) {
@@ -42,8 +87,8 @@ TEST(MemoryAdmission, PeaksFollowThePictureAndTheEffort) {
     EXPECT_GE(EstimatedPeak(palette, 1, 0), 5 * uint64_t(4096) * 4096);
     // Two files that fit a limit side by side start together; two copies
     // of the huge grey picture in 1 GiB do not.
-    EXPECT_EQ(FilesAtOnce({quick, quick}, 1024 * kMiB, 2), 1u);
-    EXPECT_EQ(FilesAtOnce({quick, quick}, 2 * quick, 2), 2u);
+    EXPECT_FALSE(Admits(quick, 1, quick, 1024 * kMiB));
+    EXPECT_TRUE(Admits(quick, 1, quick, 2 * quick));
 }
 
 }  // namespace

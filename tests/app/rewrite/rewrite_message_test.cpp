@@ -60,6 +60,10 @@ TEST(RewriteMessage, EachOutcomeHasItsWordsAndStatus) {
          "a.png cannot be optimized without changing its picture: Tavlo keeps only 8 of its 16 "
          "bits per sample; the file was not changed.",
          "would change the picture", 2},
+        // Told as a picture that would change, and counted as one.
+        {Result(RewriteOutcome::NotReadBack),
+         "The optimized image of a.png did not read back correctly; the file was not changed.",
+         "would change the picture", 2},
         // The report says what is wrong in a user's words, never "damaged"
         // for what is no damage.
         {folder, "File not found.", "is a folder", 1},

@@ -29,14 +29,10 @@ TEST(PixelFormat, SizesAndValidityOfEveryKindOfPixel) {
         EXPECT_EQ(format.RowBytes(5), c.rowBytesOf5) << name;
         EXPECT_EQ(format.FilterDistance(), c.distance) << name;
         EXPECT_EQ(format.HasValidDepth(), c.valid) << name;
-        EXPECT_EQ(RowBytesOf(5, c.colourType, c.depth), c.rowBytesOf5) << name;
     }
 }
 
-TEST(PixelFormat, InterlaceMethodAndTheWidestRows) {
-    EXPECT_TRUE((PixelFormat{2, 8, 1}).IsValid());
-    EXPECT_FALSE((PixelFormat{2, 8, 2}).IsValid());
-    EXPECT_FALSE((PixelFormat{2, 4, 0}).IsValid());
+TEST(PixelFormat, TheWidestRows) {
     // The widest row a header can ask for does not overflow.
     EXPECT_EQ((PixelFormat{6, 16, 0}).RowBytes(0xFFFFFFFFu), uint64_t(0xFFFFFFFFu) * 8);
     EXPECT_EQ((PixelFormat{0, 1, 0}).RowBytes(0xFFFFFFFFu), uint64_t(0x20000000u));

@@ -88,7 +88,7 @@ Bytes FilterTypes(const RawFormat& f, uint8_t interlaceMethod, const Bytes& data
         if (width == 0) continue;
         for (uint32_t k = 0; k < PassHeight(p, f.Height) && at < data.size(); ++k) {
             types.push_back(data[at]);
-            at += RowBytesOf(width, f.ColourType, f.BitDepth) + 1;
+            at += PixelFormat{f.ColourType, f.BitDepth}.RowBytes(width) + 1;
         }
     }
     return types;
