@@ -129,6 +129,11 @@ RewriteResult DeliverPng(const RewriteJob& job, const OriginalPng& original,
 
 RewriteResult RewriteStill(const RewriteJob& job, const OriginalPng& original) {
     PlanRun run(original.File, job.Plan);
+    if (run.Report().PictureWouldChange) {
+        RewriteResult result = ResultOf(RewriteOutcome::PictureWouldChange);
+        result.Loss = run.Report().Loss;
+        return result;
+    }
     EncodedFile made;
     PictureMatch match = PictureMatch::Differs;
     if (run.Report().Error == NoError && !run.Report().OutOfMemory) {
@@ -200,9 +205,8 @@ RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
         result.Detail = kind == ImageFileKind::Gif ? "GIF" : "BMP";
         return result;
     }
-    // A still is proven against a plain PNG file of itself, an animation
-    // frame by frame against the frames composed from the file.
-    MemoryStream reference;
+    // A still is proven against its picture, an animation frame by frame
+    // against the frames composed from the file.
     std::function<Bytes()> shrink;
     std::function<PictureMatch(Stream&)> compare;
     if (source.Animation) {
@@ -211,10 +215,9 @@ RewriteResult ConvertToPng(const RewriteJob& job, ImageFileKind kind) {
         compare = [&](Stream& out) { return CompareAnimationFile(animation, out); };
     } else {
         const RawPicture& picture = *source.Picture;
-        WriteRawPicture(picture, RawEncoding{}, reference);
         shrink = [&] { return ShrinkPicture(picture, job.Plan.Options, source.Chunks); };
         compare = [&](Stream& out) {
-            return ComparePictureFiles(reference, out, ClearColourOf(job));
+            return ComparePictureWithFile(picture, out, ClearColourOf(job));
         };
     }
     EncodedFile made;

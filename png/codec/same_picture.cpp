@@ -187,6 +187,25 @@ PictureMatch ComparePictureWithFile(PictureRows& first, Stream& second, ClearCol
     return PictureMatch::Same;
 }
 
+namespace {
+
+class RowsOfPicture : public PictureRows {
+  public:
+    explicit RowsOfPicture(const RawPicture& picture) : picture_(picture) {}
+    const RawFormat& Format() const override { return picture_.Format; }
+    const uint8_t* Row(uint32_t y) override { return picture_.Row(y); }
+
+  private:
+    const RawPicture& picture_;
+};
+
+}  // namespace
+
+PictureMatch ComparePictureWithFile(const RawPicture& first, Stream& second, ClearColour clear) {
+    RowsOfPicture rows(first);
+    return ComparePictureWithFile(rows, second, clear);
+}
+
 bool SamePassRows(const RawFormat& a, const uint8_t* rowA, const RawFormat& b, const uint8_t* rowB,
                   const Adam7Pass& pass, uint32_t width) {
     // Rows stored alike are alike when their bytes are; padding bits alone

@@ -49,6 +49,10 @@ class PictureRows {
 PictureMatch ComparePictureWithFile(PictureRows& first, Stream& second,
                                     ClearColour clear = ClearColour::Kept);
 
+// The same with the first picture whole in memory.
+PictureMatch ComparePictureWithFile(const RawPicture& first, Stream& second,
+                                    ClearColour clear = ClearColour::Kept);
+
 // Whether two rows of one pass, each stored in its own format, show the same
 // pixels; width is the pass's width in pixels.
 bool SamePassRows(const RawFormat& a, const uint8_t* rowA, const RawFormat& b, const uint8_t* rowB,

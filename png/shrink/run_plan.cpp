@@ -19,23 +19,16 @@ HeldLoss LossOfHolding(const PngImage& image) {
     return HeldLoss::Unknown;
 }
 
-ShrinkReport RunSmallestFilesPlan(const std::vector<uint8_t>& file, const ShrinkOptions& options,
-                                  Stream& out) {
-    const ShrunkFile shrunk = ShrinkPngFile(file, options);
-    ShrinkReport report;
-    report.Error = shrunk.Error;
-    report.OutOfMemory = shrunk.OutOfMemory;
-    if (report.Error == NoError && !report.OutOfMemory)
-        out.Write(shrunk.Bytes.data(), shrunk.Bytes.size());
-    return report;
-}
-
 }  // namespace
 
 PlanRun::PlanRun(const std::vector<uint8_t>& file, const Plan& plan) : file_(file), plan_(plan) {
-    if (plan.Kind != PlanKind::AutomaticMode) return;
     try {
-        ReadForAutomaticMode();
+        if (plan.Kind == PlanKind::AutomaticMode) {
+            ReadForAutomaticMode();
+        } else {
+            read_ = std::make_unique<ReadPng>(ReadPngFile(file_));
+            report_.Error = read_->Error;
+        }
     } catch (const std::bad_alloc&) {
         report_.OutOfMemory = true;
     }
@@ -61,7 +54,7 @@ void PlanRun::ReadForAutomaticMode() {
         return;
     }
     report_.Loss = LossOfHolding(*image_);
-    exact_ = rows.Exact;
+    report_.PictureWouldChange = !rows.Exact;
     heldRows_ = std::make_unique<HeldPictureRows>(*image_, reader.Format());
 }
 
@@ -85,8 +78,10 @@ void PlanRun::TellRefusal() {
 
 void PlanRun::Make(Stream& out) {
     try {
-        if (plan_.Kind != PlanKind::AutomaticMode) {
-            report_ = RunSmallestFilesPlan(file_, plan_.Options, out);
+        if (read_) {
+            const std::vector<uint8_t> smallest = ShrinkReadPng(file_, *read_, plan_.Options);
+            report_.OutOfMemory = smallest.empty();
+            out.Write(smallest.data(), smallest.size());
             return;
         }
         ApplyAutomaticModePlan(*image_);
@@ -97,13 +92,11 @@ void PlanRun::Make(Stream& out) {
 }
 
 PictureMatch PlanRun::Prove(Stream& made, ClearColour clear) {
-    if (!heldRows_) {
-        MemoryReadStream original(file_);
-        return ComparePictureFiles(original, made, clear);
-    }
+    if (read_) return ComparePictureWithFile(*read_->Picture, made, clear);
     const PictureMatch match = ComparePictureWithFile(*heldRows_, made, clear);
     // A file that shows the held picture differs where the held picture does.
-    return match == PictureMatch::Same && !exact_ ? PictureMatch::Differs : match;
+    return match == PictureMatch::Same && report_.PictureWouldChange ? PictureMatch::Differs
+                                                                     : match;
 }
 
 }  // namespace tavlo

@@ -8,6 +8,7 @@
 #include "png/codec/raw_rows.h"
 #include "png/codec/same_picture.h"
 #include "png/shrink/plan.h"
+#include "png/shrink/shrink_png.h"
 
 namespace tavlo {
 
@@ -31,6 +32,9 @@ struct ShrinkReport {
     bool OutOfMemory = false;
     // The automatic mode's plan: what its held picture may lose.
     HeldLoss Loss = HeldLoss::Unknown;
+    // The automatic mode's plan: its held picture is known, from the reading
+    // alone, not to show the file's picture, so no file made from it can.
+    bool PictureWouldChange = false;
 };
 
 // The optimiser's run of a plan on one PNG file, in two steps meant to run
@@ -39,16 +43,15 @@ struct ShrinkReport {
 // precision. None of them throws for a lack of memory.
 class PlanRun {
   public:
-    // The automatic mode's plan reads the file here, once and strictly: the
-    // held picture it works on and the picture its proof compares with both
-    // come of that one reading. The file must outlive the run.
+    // Reads the file here, once and strictly: the picture the plan works on
+    // and the picture its proof compares with both come of that one reading.
+    // The file must outlive the run.
     PlanRun(const std::vector<uint8_t>& file, const Plan& plan);
     ~PlanRun();
     PlanRun(const PlanRun&) = delete;
     PlanRun& operator=(const PlanRun&) = delete;
 
-    // A failure to read the file, known before Make or, for the
-    // smallest-files plans, after it.
+    // A failure to read the file, or a refusal certain before any search.
     const ShrinkReport& Report() const { return report_; }
     // Writes into out the smallest file the plan finds, which may still be
     // larger than the original; what out got is no file when the report
@@ -65,12 +68,11 @@ class PlanRun {
     const std::vector<uint8_t>& file_;
     const Plan& plan_;
     ShrinkReport report_;
+    // The smallest-files plans' picture, read once for the search and the proof.
+    std::unique_ptr<ReadPng> read_;
     // The automatic mode's held picture, and its rows as they are written.
     std::unique_ptr<PngImage> image_;
     std::unique_ptr<HeldPictureRows> heldRows_;
-    // The held picture shows the file's picture: a file made from it that
-    // shows the held picture shows the original.
-    bool exact_ = false;
 };
 
 }  // namespace tavlo

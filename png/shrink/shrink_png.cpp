@@ -324,18 +324,28 @@ void KeepStoredImageDataIfSmaller(const std::vector<uint8_t>& file, const RawPic
 
 }  // namespace
 
+ReadPng ReadPngFile(const std::vector<uint8_t>& file, const Limits& limits) {
+    MemoryReadStream stream(file);
+    ReadPng read;
+    read.Picture = ReadRawPicture(stream, read.Error, limits, &read.Chunks);
+    return read;
+}
+
+std::vector<uint8_t> ShrinkReadPng(const std::vector<uint8_t>& file, const ReadPng& read,
+                                   const ShrinkOptions& options, const Limits& limits) {
+    const std::vector<KeptChunk> kept = KeptChunks(read.Chunks, options.Strip);
+    std::vector<uint8_t> smallest = Shrink(*read.Picture, kept, options);
+    KeepStoredImageDataIfSmaller(file, *read.Picture, kept, options, limits, smallest);
+    return smallest;
+}
+
 ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& options,
                          const Limits& limits) {
-    MemoryReadStream stream(file);
+    const ReadPng read = ReadPngFile(file, limits);
     ShrunkFile shrunk;
-    std::vector<FileChunk> chunks;
-    const std::optional<RawPicture> picture = ReadRawPicture(stream, shrunk.Error, limits, &chunks);
-    if (picture) {
-        const std::vector<KeptChunk> kept = KeptChunks(chunks, options.Strip);
-        shrunk.Bytes = Shrink(*picture, kept, options);
-        KeepStoredImageDataIfSmaller(file, *picture, kept, options, limits, shrunk.Bytes);
-    }
-    shrunk.OutOfMemory = picture && shrunk.Bytes.empty();
+    shrunk.Error = read.Error;
+    if (read.Picture) shrunk.Bytes = ShrinkReadPng(file, read, options, limits);
+    shrunk.OutOfMemory = read.Picture && shrunk.Bytes.empty();
     return shrunk;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "png/codec/png_error.h"
@@ -20,10 +21,23 @@ struct ShrunkFile {
     std::vector<uint8_t> Bytes;
 };
 
-// Reads a PNG file the strict way and finds its smallest lossless form: the
-// picture in every format that holds it exactly, each row filtered by
-// several strategies, the best compressed by the strongest deflater that the
-// options allow, with the chunks the metadata policy keeps.
+// A PNG file read the strict way: its picture and every chunk, or why not.
+struct ReadPng {
+    PngErrorCode Error = NoError;
+    std::optional<RawPicture> Picture;
+    std::vector<FileChunk> Chunks;
+};
+ReadPng ReadPngFile(const std::vector<uint8_t>& file, const Limits& limits = {});
+
+// The smallest lossless form of a PNG file that was read: the picture in
+// every format that holds it exactly, each row filtered by several
+// strategies, the best compressed by the strongest deflater that the options
+// allow, with the chunks the metadata policy keeps. It may still be larger
+// than the file, which the caller compares; nothing when memory ran out.
+std::vector<uint8_t> ShrinkReadPng(const std::vector<uint8_t>& file, const ReadPng& read,
+                                   const ShrinkOptions& options, const Limits& limits = {});
+
+// Both at once.
 ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& options,
                          const Limits& limits = {});
 

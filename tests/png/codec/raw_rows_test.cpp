@@ -33,17 +33,6 @@ PngErrorCode Check(const Bytes& file) {
     return CheckIntact(stream);
 }
 
-// A whole picture held in memory, compared with files without reading it again.
-class PictureAtHand : public PictureRows {
-  public:
-    explicit PictureAtHand(RawPicture picture) : picture_(std::move(picture)) {}
-    const RawFormat& Format() const override { return picture_.Format; }
-    const uint8_t* Row(uint32_t y) override { return picture_.Row(y); }
-
-  private:
-    RawPicture picture_;
-};
-
 // Compares two files; where the first reads whole, the comparison with it
 // at hand must come to the same answer.
 PictureMatch Compare(const Bytes& a, const Bytes& b, ClearColour clear = ClearColour::Kept) {
@@ -52,8 +41,7 @@ PictureMatch Compare(const Bytes& a, const Bytes& b, ClearColour clear = ClearCo
     MemoryReadStream whole(a), again(b);
     PngErrorCode error = NoError;
     if (std::optional<RawPicture> picture = ReadRawPicture(whole, error)) {
-        PictureAtHand atHand(std::move(*picture));
-        EXPECT_EQ(ComparePictureWithFile(atHand, again, clear), match);
+        EXPECT_EQ(ComparePictureWithFile(*picture, again, clear), match);
     }
     return match;
 }
