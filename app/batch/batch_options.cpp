@@ -12,12 +12,6 @@ unsigned HardwareThreads() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-MetadataPolicy PolicyNamed(const std::string& word) {
-    if (word == "all") return MetadataPolicy::All;
-    if (word == "none") return MetadataPolicy::None;
-    return MetadataPolicy::Safe;
-}
-
 // What lets the mode stand in a pipeline or a check: a list of files from
 // another program, answers a program reads, work that earlier runs did.
 void AddPipelineOptions(CLI::App& app, BatchOptions& options, CLI::Option* paths) {
@@ -47,11 +41,13 @@ void AddOptions(CLI::App& app, BatchOptions& options) {
     // Taken as a word, so that the help shows the words and the policies'
     // numbers are no words of the command line.
     app.add_option_function<std::string>(
-           "--strip", [&shrink](const std::string& word) { shrink.Strip = PolicyNamed(word); },
+           "--strip",
+           [&shrink](const std::string& word) { shrink.Strip = *MetadataPolicyNamed(word); },
            "safe keeps the chunks that change how the picture looks, all strips them too, none "
            "keeps every chunk")
-        ->check(CLI::IsMember({"safe", "all", "none"}))
-        ->default_str("safe");
+        ->check(CLI::IsMember({NameOf(MetadataPolicy::Safe), NameOf(MetadataPolicy::All),
+                               NameOf(MetadataPolicy::None)}))
+        ->default_str(NameOf(MetadataPolicy::Safe));
     app.add_flag("--keep-interlace", shrink.KeepInterlace,
                  "an interlaced picture stays interlaced");
     app.add_flag("--alpha", shrink.FreeClearColour,

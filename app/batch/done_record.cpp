@@ -8,9 +8,6 @@ namespace tavlo {
 
 namespace {
 
-// The words a record uses for the chunks stripped, weakest first.
-constexpr const char* kStripNames[] = {"none", "safe", "all"};
-
 int StripStrength(MetadataPolicy policy) {
     switch (policy) {
         case MetadataPolicy::None: return 0;
@@ -18,14 +15,6 @@ int StripStrength(MetadataPolicy policy) {
         case MetadataPolicy::All: return 2;
     }
     return 0;
-}
-
-std::optional<MetadataPolicy> StripNamed(const std::string& name) {
-    for (MetadataPolicy policy :
-         {MetadataPolicy::None, MetadataPolicy::Safe, MetadataPolicy::All}) {
-        if (name == kStripNames[StripStrength(policy)]) return policy;
-    }
-    return std::nullopt;
 }
 
 std::string TimeText(const timespec& time) {
@@ -91,8 +80,7 @@ std::string FormatDoneRecord(const DoneRecord& record) {
     // as earlier versions wrote it.
     const std::string alpha = settings.FreeClearColour ? ";alpha=1" : "";
     return "version=" + record.Version + ";effort=" + std::to_string(settings.Effort) +
-           ";zopfli=" + (settings.Zopfli ? "1" : "0") +
-           ";strip=" + kStripNames[StripStrength(settings.Strip)] +
+           ";zopfli=" + (settings.Zopfli ? "1" : "0") + ";strip=" + NameOf(settings.Strip) +
            ";keep-interlace=" + (settings.KeepInterlace ? "1" : "0") + alpha +
            ";size=" + std::to_string(record.Size) + ";mtime=" + TimeText(record.ModificationTime) +
            ";ctime=" + TimeText(record.ChangeFrom) + "-" + TimeText(record.ChangeUntil);
@@ -112,7 +100,7 @@ std::optional<DoneRecord> ParseDoneRecord(const std::string& text) {
     const size_t dash = ctime.find('-');
     const auto effort = NumberOf<int>(field("effort"));
     const auto zopfli = FlagOf(field("zopfli"));
-    const auto strip = StripNamed(field("strip"));
+    const auto strip = MetadataPolicyNamed(field("strip"));
     const auto keepInterlace = FlagOf(field("keep-interlace"));
     const auto size = NumberOf<int64_t>(field("size"));
     const auto mtime = TimeOf(field("mtime"));

@@ -9,16 +9,6 @@ namespace {
 
 const char* const kGroup = "ManyFiles";
 
-// The words the settings file holds, the same as the command line's --strip.
-const char* const kPolicyNames[] = {"safe", "all", "none"};
-
-MetadataPolicy PolicyNamed(const QString& name) {
-    for (int i = 0; i < 3; ++i) {
-        if (name == kPolicyNames[i]) return MetadataPolicy(i);
-    }
-    return MetadataPolicy::Safe;
-}
-
 }  // namespace
 
 ManyFilesChoices LoadChoices(QSettings& settings) {
@@ -29,7 +19,8 @@ ManyFilesChoices LoadChoices(QSettings& settings) {
     choices.Shrink.Effort =
         std::clamp(settings.value("Effort", defaults.Shrink.Effort).toInt(), 1, 3);
     choices.Shrink.Zopfli = settings.value("Zopfli", defaults.Shrink.Zopfli).toBool();
-    choices.Shrink.Strip = PolicyNamed(settings.value("Metadata", "safe").toString());
+    choices.Shrink.Strip = MetadataPolicyNamed(settings.value("Metadata").toString().toStdString())
+                               .value_or(MetadataPolicy::Safe);
     choices.Shrink.KeepInterlace =
         settings.value("KeepInterlace", defaults.Shrink.KeepInterlace).toBool();
     choices.MakePngs = settings.value("MakePngs", defaults.MakePngs).toBool();
@@ -42,7 +33,7 @@ void SaveChoices(QSettings& settings, const ManyFilesChoices& choices) {
     settings.beginGroup(kGroup);
     settings.setValue("Effort", choices.Shrink.Effort);
     settings.setValue("Zopfli", choices.Shrink.Zopfli);
-    settings.setValue("Metadata", kPolicyNames[int(choices.Shrink.Strip)]);
+    settings.setValue("Metadata", NameOf(choices.Shrink.Strip));
     settings.setValue("KeepInterlace", choices.Shrink.KeepInterlace);
     settings.setValue("MakePngs", choices.MakePngs);
     settings.setValue("OutFolder", QString::fromStdString(choices.OutFolder));

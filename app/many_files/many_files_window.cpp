@@ -113,7 +113,9 @@ QWidget* ManyFilesWindow::BuildChoices() {
     choices_->setObjectName("Choices");
     effortBox_ = NewComboBox("EffortBox", {"1 (quick)", "2 (balanced)", "3 (thorough)"});
     effortBox_->setToolTip("1 is quick, 2 the balance, 3 tries everything Tavlo knows");
-    metadataBox_ = NewComboBox("MetadataBox", {"safe", "all", "none"});
+    metadataBox_ = NewComboBox(
+        "MetadataBox",
+        {NameOf(MetadataPolicy::Safe), NameOf(MetadataPolicy::All), NameOf(MetadataPolicy::None)});
     metadataBox_->setToolTip(
         "safe keeps the chunks that change how the picture looks, all strips them too, none "
         "keeps every chunk");

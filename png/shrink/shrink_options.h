@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace tavlo {
 
 // Which chunks besides the picture's own survive.
@@ -9,6 +12,12 @@ enum class MetadataPolicy {
     All,   // strip all: only what is needed to show the picture, the orientation among it
     None,  // strip nothing: every chunk stays
 };
+
+// A policy's name, as the command line, the many-files window, its settings
+// and the records of work done spell it ("safe", "all", "none"); nothing
+// for a name that is none of them.
+const char* NameOf(MetadataPolicy policy);
+std::optional<MetadataPolicy> MetadataPolicyNamed(std::string_view name);
 
 // The search small pictures get at effort 3: every format, every strategy,
 // every deflater at every level.
