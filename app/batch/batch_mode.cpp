@@ -12,6 +12,7 @@
 #include "app/batch/json_report.h"
 #include "app/batch/result_places.h"
 #include "app/rewrite/terminal_text.h"
+#include "platform/path.h"
 
 namespace tavlo {
 
@@ -85,7 +86,13 @@ int RunBatchMode(const BatchOptions& options, std::istream& in, std::ostream& ou
     }
     RunBatch(toDo, settings, options.Jobs, [&](const InputFile& file, const FileOutcome& outcome) {
         done.Record(file, outcome);
-        reports.Add(file, outcome);
+        // A check asks whether work is left: a GIF or BMP file whose PNG
+        // file an earlier run made has none.
+        if (options.Check && PngMadeEarlier(file, outcome.Rewrite)) {
+            reports.AddSkipped(file, FileSize(file.Path).value_or(0));
+        } else {
+            reports.Add(file, outcome);
+        }
     });
     reports.Finish(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return reports.People.ExitStatus();

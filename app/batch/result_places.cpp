@@ -32,4 +32,9 @@ void MarkTakenResultPlaces(std::vector<InputFile>& files, const FileSettings& se
     }
 }
 
+bool PngMadeEarlier(const InputFile& file, const RewriteResult& result) {
+    return ImageFileKindOf(file.Path) != ImageFileKind::Png &&
+           result.Outcome == RewriteOutcome::TargetExists && result.Detail.empty();
+}
+
 }  // namespace tavlo

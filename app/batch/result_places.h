@@ -5,6 +5,7 @@
 
 #include "app/batch/batch_options.h"
 #include "app/batch/input_files.h"
+#include "app/rewrite/rewrite_outcome.h"
 
 namespace tavlo {
 
@@ -21,5 +22,11 @@ std::string CopyPath(const InputFile& file, const FileSettings& settings);
 // would overwrite each other: each later one is marked as taken by the
 // first, which keeps the place.
 void MarkTakenResultPlaces(std::vector<InputFile>& files, const FileSettings& settings);
+
+// Whether a GIF or BMP file's rewrite found its PNG file at its place
+// already, which an earlier run made: the file's work is done, though this
+// run made nothing. A place that another file of this run takes is no such
+// file.
+bool PngMadeEarlier(const InputFile& file, const RewriteResult& result);
 
 }  // namespace tavlo

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/batch/batch_run.h"
+#include "app/batch/result_places.h"
 #include "app/open/image_file.h"
 
 namespace tavlo {
@@ -17,13 +18,6 @@ const char* const kDoneEarlierReason = "an earlier run made it as small as this 
 
 std::string FileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
-}
-
-// A GIF or BMP file whose PNG file is there already, which a run of the
-// same folder made earlier.
-bool MadeEarlier(const FileRow& row) {
-    return IsConversion(row) && row.Result.Outcome == RewriteOutcome::TargetExists &&
-           row.Result.Detail.empty();
 }
 
 FileState StateOf(RewriteOutcome outcome) {
@@ -209,7 +203,7 @@ void ManyFilesRun::Complete(uint64_t id, const FileOutcome& outcome) {
     row.Result = outcome.Rewrite;
     done_->Record(row.File, outcome);
     FileState state = StateOf(outcome.Rewrite.Outcome);
-    if (MadeEarlier(row)) {
+    if (PngMadeEarlier(row.File, row.Result)) {
         state = FileState::Done;
         row.Reason = FileNameOf(row.Result.TargetPath) + " is there already";
     } else if (state == FileState::Failed) {

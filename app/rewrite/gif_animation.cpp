@@ -207,6 +207,59 @@ std::optional<RewriteOutcome> ComposeFrames(GifImage& gif, uint64_t framesKept,
     return std::nullopt;
 }
 
+// The rectangle in which two pictures of the canvas differ; a single pixel
+// when they do not, as a frame holds one at least.
+Region ChangedRegion(const RawPicture& before, const RawPicture& after) {
+    const uint32_t width = after.Format.Width;
+    const auto same = [](const uint8_t* was, const uint8_t* is, uint32_t x) {
+        return std::memcmp(was + x * kRgbaBytes, is + x * kRgbaBytes, kRgbaBytes) == 0;
+    };
+    uint32_t left = width, right = 0, top = 0, bottom = 0;
+    for (uint32_t y = 0; y < after.Format.Height; ++y) {
+        const uint8_t* was = before.Row(y);
+        const uint8_t* is = after.Row(y);
+        if (std::memcmp(was, is, width * kRgbaBytes) == 0) continue;
+        if (bottom == 0) top = y;
+        bottom = y + 1;
+        uint32_t first = 0;
+        while (same(was, is, first)) ++first;
+        uint32_t end = width;
+        while (same(was, is, end - 1)) --end;
+        left = std::min(left, first);
+        right = std::max(right, end);
+    }
+    if (bottom == 0) return {0, 0, 1, 1};
+    return {left, top, right - left, bottom - top};
+}
+
+RawPicture PartOf(const RawPicture& canvas, const Region& region) {
+    RawPicture part;
+    part.Format = canvas.Format;
+    part.Format.Width = region.Width;
+    part.Format.Height = region.Height;
+    part.Rows.resize(part.RowBytes() * region.Height);
+    for (uint32_t y = 0; y < region.Height; ++y) {
+        std::memcpy(part.Row(y), canvas.Row(region.Y + y) + region.X * kRgbaBytes,
+                    region.Width * kRgbaBytes);
+    }
+    return part;
+}
+
+// Most images of an animated GIF change a small part of the screen: each
+// frame after the first keeps only the rectangle that changed since the
+// frame before it, which stays shown (disposed None) under it, the rectangle
+// replacing what it covers (blended Source), so that the canvas shows
+// exactly what it did. The rectangle is never larger than the whole
+// canvas's frame. Last frame first, so that the one before is whole still.
+void KeepOnlyChanges(std::vector<AnimationFrame>& frames) {
+    for (size_t i = frames.size(); i-- > 1;) {
+        const Region changed = ChangedRegion(frames[i - 1].Picture, frames[i].Picture);
+        frames[i].Picture = PartOf(frames[i].Picture, changed);
+        frames[i].X = changed.X;
+        frames[i].Y = changed.Y;
+    }
+}
+
 // No looping block plays the animation once; a count of 0 loops for ever;
 // browsers play a count of n one time more than n, once and then n repeats,
 // up to the largest count the block can hold (65535, so 65536 plays), which
@@ -242,6 +295,7 @@ ComposedGif ComposeGifAnimation(GifImage& gif) {
     if (refusal) return {std::nullopt, *refusal};
     animation.Width = animation.Frames.front().Picture.Format.Width;
     animation.Height = animation.Frames.front().Picture.Format.Height;
+    KeepOnlyChanges(animation.Frames);
     animation.Plays = PlaysOf(gif);
     return {std::move(animation)};
 }

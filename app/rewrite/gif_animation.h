@@ -29,10 +29,12 @@ struct ComposedGif {
     RewriteOutcome Refusal = RewriteOutcome::NotAPicture;
 };
 
-// Every image as one frame of the whole canvas, as it looks once the image
-// is drawn: all frames 8-bit RGBA at offset 0, disposed None and blended
-// Source, each with its image's delay as the file gives it (hundredths of a
-// second), and the file's loop count as plays (0 for ever).
+// Every image as one frame that shows the whole canvas as it looks once the
+// image is drawn: the first frame covers the canvas, each later one the
+// rectangle that changed since the frame before it (a single pixel when
+// nothing did) at its offset; all frames 8-bit RGBA, disposed None and
+// blended Source, each with its image's delay as the file gives it
+// (hundredths of a second), and the file's loop count as plays (0 for ever).
 ComposedGif ComposeGifAnimation(GifImage& gif);
 
 // The still picture, 8-bit RGBA: the canvas once every image is drawn.

@@ -13,6 +13,7 @@
 #include "png/shrink/kept_chunks.h"
 #include "png/shrink/plan.h"
 #include "png/shrink/reductions.h"
+#include "png/shrink/shrink_png.h"
 #include "png/shrink/trials.h"
 
 namespace tavlo {
@@ -124,29 +125,24 @@ uint64_t QuickSize(const std::vector<RawPicture>& pictures, uint8_t interlaceMet
     return total;
 }
 
-// The trials' best size of pictures, each filtered by the effort's strategies.
-uint64_t TrialSizeOf(const std::vector<RawPicture>& pictures, uint8_t interlaceMethod,
-                     const ShrinkOptions& options, const EffortPlan& plan) {
+// The trials' best size of pictures, each filtered by an effort's strategies.
+uint64_t TrialSizeOf(const std::vector<RawPicture>& pictures, uint8_t interlaceMethod, int effort,
+                     unsigned threads) {
     uint64_t total = 0;
     for (const RawPicture& p : pictures) {
         const std::vector<Filtering> best =
-            BestFilterings(p, interlaceMethod, StrategiesFor(p.Format, options.Effort),
-                           plan.TrialLevel, 1, options.Threads);
+            BestFilterings(p, interlaceMethod, StrategiesFor(p.Format, effort),
+                           EffortPlanFor(effort).TrialLevel, 1, threads);
         if (best.empty()) return UINT64_MAX;
         total += best.front().TrialSize;
     }
     return total;
 }
 
-// The pictures in the format that promises the smallest file: the quick
-// effort takes the one of fewest bits per pixel; the others rank all
-// formats quickly, and measure the best few by the trials.
-std::vector<RawPicture> InBestFormat(const Pictures& pictures,
-                                     const std::vector<LosslessFormat>& columns,
-                                     uint8_t interlaceMethod, const ShrinkOptions& options,
-                                     const EffortPlan& plan) {
-    if (columns.size() <= 1 || options.Effort <= 1)
-        return SplitColumn(*columns.front().Picture(), pictures, interlaceMethod);
+// The formats ranked by the quick measure of all pictures together.
+std::vector<size_t> QuickRanking(const Pictures& pictures,
+                                 const std::vector<LosslessFormat>& columns,
+                                 uint8_t interlaceMethod) {
     std::vector<uint64_t> quick(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)
         quick[i] = QuickSize(SplitColumn(*columns[i].Picture(), pictures, interlaceMethod),
@@ -155,41 +151,60 @@ std::vector<RawPicture> InBestFormat(const Pictures& pictures,
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return quick[a] < quick[b]; });
-    order.resize(std::min(order.size(), plan.Formats));
-    std::vector<RawPicture> best;
+    return order;
+}
+
+// The format an effort above the quick one chooses: of the best few of the
+// quick ranking, the one its trials find smallest.
+size_t ChosenByTrials(const Pictures& pictures, const std::vector<LosslessFormat>& columns,
+                      const std::vector<size_t>& ranking, uint8_t interlaceMethod, int effort,
+                      unsigned threads) {
+    const size_t keep = std::min(ranking.size(), EffortPlanFor(effort).Formats);
+    if (keep == 1) return ranking.front();
+    size_t best = ranking.front();
     uint64_t bestSize = UINT64_MAX;
-    for (size_t i : order) {
-        std::vector<RawPicture> split =
-            SplitColumn(*columns[i].Picture(), pictures, interlaceMethod);
+    for (size_t i = 0; i < keep; ++i) {
         const uint64_t size =
-            order.size() == 1 ? 0 : TrialSizeOf(split, interlaceMethod, options, plan);
-        if (best.empty() || size < bestSize) {
-            best = std::move(split);
+            TrialSizeOf(SplitColumn(*columns[ranking[i]].Picture(), pictures, interlaceMethod),
+                        interlaceMethod, effort, threads);
+        if (size < bestSize) {
+            best = ranking[i];
             bestSize = size;
         }
     }
     return best;
 }
 
-// The smallest zlib stream of one picture's image data, as a still's is
-// found: the best filterings of the trials, each by the final deflaters.
-std::vector<uint8_t> SmallestStream(const RawPicture& picture, uint8_t interlaceMethod,
-                                    const ShrinkOptions& options, const EffortPlan& plan) {
-    const std::vector<Filtering> finalists =
-        BestFilterings(picture, interlaceMethod, StrategiesFor(picture.Format, options.Effort),
-                       plan.TrialLevel, plan.Finalists, options.Threads);
-    std::vector<uint8_t> smallest;
-    // Zopfli, the slowest by far, squeezes the trials' winner alone, unless
-    // the data is small.
-    ShrinkOptions finalOptions = options;
-    for (const Filtering& f : finalists) {
-        std::vector<uint8_t> compressed =
-            FinalCompression(FilterPicture(picture, interlaceMethod, f.Strategy), finalOptions);
-        finalOptions.Zopfli &= IsSmallForZopfli(f.DataBytes);
-        if (!compressed.empty() && (smallest.empty() || compressed.size() < smallest.size()))
-            smallest = std::move(compressed);
+// The formats that the efforts up to searchEffort choose for the pictures,
+// each once: the quick effort takes the one of fewest bits per pixel; the
+// others rank all formats quickly, and measure their best few by their own
+// trials. A higher effort thus tries the lower ones' formats too.
+std::vector<size_t> ChosenFormats(const Pictures& pictures,
+                                  const std::vector<LosslessFormat>& columns,
+                                  uint8_t interlaceMethod, int searchEffort, unsigned threads) {
+    std::vector<size_t> chosen{0};
+    if (columns.size() <= 1 || searchEffort <= 1) return chosen;
+    const std::vector<size_t> ranking = QuickRanking(pictures, columns, interlaceMethod);
+    for (int effort = 2; effort <= searchEffort; ++effort) {
+        const size_t format =
+            ChosenByTrials(pictures, columns, ranking, interlaceMethod, effort, threads);
+        if (std::find(chosen.begin(), chosen.end(), format) == chosen.end())
+            chosen.push_back(format);
     }
-    return smallest;
+    return chosen;
+}
+
+// The bytes of the pictures' rows in a format: what decides, as for a
+// still, whether the search can afford to try more.
+uint64_t RowsBytes(const Pictures& pictures, const RawFormat& format) {
+    uint64_t bytes = 0;
+    for (const RawPicture* p : pictures) {
+        RawFormat in = format;
+        in.Width = p->Format.Width;
+        in.Height = p->Format.Height;
+        bytes += RawPicture{in, {}}.RowBytes() * in.Height;
+    }
+    return bytes;
 }
 
 // A zlib stream as "IDAT" chunks, or as a frame's "fdAT" chunks, as few as
@@ -227,6 +242,24 @@ std::vector<uint8_t> AssembleFile(const Animation& animation, const RawFormat& f
     return stream.Bytes();
 }
 
+// The animation's file with its pictures in one format, each picture's image
+// data the smallest that a still's search finds for it; nothing when memory
+// ran out.
+std::vector<uint8_t> FileInFormat(const Animation& animation,
+                                  const std::vector<RawPicture>& inFormat,
+                                  const RawFormat& original, const std::vector<KeptChunk>& kept,
+                                  uint8_t interlaceMethod, const ShrinkOptions& options,
+                                  int searchEffort) {
+    std::vector<std::vector<uint8_t>> streams;
+    for (const RawPicture& p : inFormat) {
+        streams.push_back(SmallestImageData(p, interlaceMethod, options, searchEffort));
+        if (streams.back().empty()) return {};
+    }
+    const RawFormat& format = inFormat.front().Format;
+    return AssembleFile(animation, format, interlaceMethod, ChunksForFormat(kept, original, format),
+                        streams);
+}
+
 }  // namespace
 
 std::vector<uint8_t> ShrinkAnimation(const Animation& animation,
@@ -238,23 +271,25 @@ std::vector<uint8_t> ShrinkAnimation(const Animation& animation,
     std::vector<FileChunk> metadata = chunks;
     std::erase_if(metadata, IsAnimationChunk);
     const std::vector<KeptChunk> kept = KeptChunks(metadata, options.Strip);
-    const EffortPlan plan = EffortPlanFor(options.Effort);
-    CommonFormats common = CommonFormatsOf(pictures, FreedomWith(kept));
-    std::vector<RawPicture> inFormat;
+    const CommonFormats common = CommonFormatsOf(pictures, FreedomWith(kept));
     if (common.Formats.empty()) {
-        for (const RawPicture* p : pictures) inFormat.push_back(*p);
-    } else {
-        inFormat = InBestFormat(pictures, common.Formats, interlaceMethod, options, plan);
+        std::vector<RawPicture> asTheyAre;
+        for (const RawPicture* p : pictures) asTheyAre.push_back(*p);
+        return FileInFormat(animation, asTheyAre, original, kept, interlaceMethod, options,
+                            SearchEffort(options.Effort, UINT64_MAX));
     }
-    common = {};
-    std::vector<std::vector<uint8_t>> streams;
-    for (const RawPicture& p : inFormat) {
-        streams.push_back(SmallestStream(p, interlaceMethod, options, plan));
-        if (streams.back().empty()) return {};
+    const int searchEffort =
+        SearchEffort(options.Effort, RowsBytes(pictures, common.Formats.front().Format()));
+    std::vector<uint8_t> smallest;
+    for (size_t format :
+         ChosenFormats(pictures, common.Formats, interlaceMethod, searchEffort, options.Threads)) {
+        std::vector<uint8_t> file = FileInFormat(
+            animation, SplitColumn(*common.Formats[format].Picture(), pictures, interlaceMethod),
+            original, kept, interlaceMethod, options, searchEffort);
+        if (!file.empty() && (smallest.empty() || file.size() < smallest.size()))
+            smallest = std::move(file);
     }
-    const RawFormat& format = inFormat.front().Format;
-    return AssembleFile(animation, format, interlaceMethod, ChunksForFormat(kept, original, format),
-                        streams);
+    return smallest;
 }
 
 }  // namespace tavlo

@@ -238,22 +238,35 @@ SearchFormats FormatsToSearch(const RawPicture& picture, const FormatFreedom& fr
     return search;
 }
 
-// The smallest file of a candidate: its format's rows and their filtering
-// are made again here, one candidate at a time, rather than held through
-// the search.
+// The candidates of every effort up to searchEffort: each effort's search
+// includes those of the efforts below it, so that no effort writes a larger
+// file than a lower one would.
+std::vector<Candidate> CandidatesUpTo(Search& searcher, int searchEffort) {
+    std::vector<Candidate> candidates;
+    for (int effort = 1; effort <= searchEffort; ++effort)
+        AddFinalists(candidates, searcher.FinalistsOf(effort), effort);
+    return candidates;
+}
+
+// The smallest zlib stream of a candidate's image data: its format's rows
+// and their filtering are made again here, one candidate at a time, rather
+// than held through the search.
+std::vector<uint8_t> CompressedImageData(const Candidate& c, uint8_t interlaceMethod,
+                                         const ShrinkOptions& options) {
+    const HeldPicture picture = c.Chosen.Format->Picture();
+    const std::vector<uint8_t> data =
+        FilterPicture(*picture, interlaceMethod, c.Chosen.Chosen.Strategy);
+    const ZopfliUse zopfli = options.Zopfli && c.Zopfli ? ZopfliUse::Asked
+                             : c.Quick                  ? ZopfliUse::Quick
+                                                        : ZopfliUse::None;
+    return FinalCompression(data, c.Efforts, zopfli, options.Threads);
+}
+
+// The smallest file of a candidate.
 std::vector<uint8_t> FileOf(const Candidate& c, uint8_t interlaceMethod,
                             const std::vector<KeptChunk>& chunks, const RawFormat& original,
                             const ShrinkOptions& options) {
-    std::vector<uint8_t> compressed;
-    {
-        const HeldPicture picture = c.Chosen.Format->Picture();
-        const std::vector<uint8_t> data =
-            FilterPicture(*picture, interlaceMethod, c.Chosen.Chosen.Strategy);
-        const ZopfliUse zopfli = options.Zopfli && c.Zopfli ? ZopfliUse::Asked
-                                 : c.Quick                  ? ZopfliUse::Quick
-                                                            : ZopfliUse::None;
-        compressed = FinalCompression(data, c.Efforts, zopfli, options.Threads);
-    }
+    const std::vector<uint8_t> compressed = CompressedImageData(c, interlaceMethod, options);
     if (compressed.empty()) return {};
     const RawFormat& format = c.Chosen.Format->Format();
     return AssembleFile(format, interlaceMethod, ChunksForFormat(chunks, original, format),
@@ -271,14 +284,9 @@ std::vector<uint8_t> Shrink(const RawPicture& picture, const std::vector<KeptChu
     const uint64_t smallestRows = RowsBytes(formats.front().Format());
     Search searcher(formats, frames, interlaceMethod, options.Threads,
                     IsSmallPicture(smallestRows));
-    // Each effort's search includes those of the efforts below it, so that
-    // no effort writes a larger file than a lower one would.
     const int searchEffort = SearchEffort(options.Effort, smallestRows);
-    std::vector<Candidate> candidates;
-    for (int effort = 1; effort <= searchEffort; ++effort)
-        AddFinalists(candidates, searcher.FinalistsOf(effort), effort);
     std::vector<uint8_t> smallest;
-    for (const Candidate& c : candidates) {
+    for (const Candidate& c : CandidatesUpTo(searcher, searchEffort)) {
         std::vector<uint8_t> file = FileOf(c, interlaceMethod, chunks, picture.Format, options);
         if (file.empty()) continue;
         if (smallest.empty() || file.size() < smallest.size()) smallest = std::move(file);
@@ -352,6 +360,21 @@ ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& 
 std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions& options,
                                    const std::vector<FileChunk>& chunks) {
     return Shrink(picture, KeptChunks(chunks, options.Strip), options);
+}
+
+std::vector<uint8_t> SmallestImageData(const RawPicture& picture, uint8_t interlaceMethod,
+                                       const ShrinkOptions& options, int searchEffort) {
+    const std::vector<LosslessFormat> formats{LosslessFormat(picture)};
+    const Frames frames(formats, interlaceMethod, {}, picture.Format);
+    // One format: there is nothing to rank.
+    Search searcher(formats, frames, interlaceMethod, options.Threads, false);
+    std::vector<uint8_t> smallest;
+    for (const Candidate& c : CandidatesUpTo(searcher, searchEffort)) {
+        std::vector<uint8_t> compressed = CompressedImageData(c, interlaceMethod, options);
+        if (!compressed.empty() && (smallest.empty() || compressed.size() < smallest.size()))
+            smallest = std::move(compressed);
+    }
+    return smallest;
 }
 
 }  // namespace tavlo

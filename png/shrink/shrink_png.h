@@ -47,4 +47,12 @@ ShrunkFile ShrinkPngFile(const std::vector<uint8_t>& file, const ShrinkOptions& 
 std::vector<uint8_t> ShrinkPicture(const RawPicture& picture, const ShrinkOptions& options,
                                    const std::vector<FileChunk>& chunks = {});
 
+// The smallest zlib stream of a picture's image data in the picture's own
+// format, as the search of a still finds it: the filterings that each effort
+// up to searchEffort would try, each compressed by the final deflaters of the
+// efforts that chose it; nothing when memory ran out. An animation's frames
+// are searched so, one at a time.
+std::vector<uint8_t> SmallestImageData(const RawPicture& picture, uint8_t interlaceMethod,
+                                       const ShrinkOptions& options, int searchEffort);
+
 }  // namespace tavlo

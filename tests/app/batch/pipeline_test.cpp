@@ -82,6 +82,27 @@ TEST_F(PipelineTest, CheckWritesNothingAndFailsOnlyWhileAFileCouldBeSmaller) {
     EXPECT_EQ(Run({"--check", "--force", folder_.string()}), 1);
 }
 
+// A GIF or BMP file's work is its PNG file: once a run has made it, a
+// check finds nothing left to do, as the many-files window does.
+TEST_F(PipelineTest, CheckCountsAPngMadeEarlierAsDone) {
+    WriteFile(folder_ / "moving.gif", SmallGif(false));
+    WriteFile(folder_ / "flat.bmp", GradientBmp());
+    EXPECT_EQ(Run({"--check", folder_.string()}), 1) << out_;
+    EXPECT_FALSE(fs::exists(folder_ / "moving.png"));
+
+    EXPECT_EQ(Run({folder_.string()}), 0) << err_;
+    ASSERT_TRUE(fs::exists(folder_ / "flat.png"));
+    // So small a GIF file's PNG file would be larger: one made from the
+    // BMP file stands for it.
+    fs::copy_file(folder_ / "flat.png", folder_ / "moving.png");
+    EXPECT_EQ(Run({"--check", folder_.string()}), 0) << out_ << err_;
+    EXPECT_EQ(err_, "");
+    EXPECT_TRUE(std::regex_search(
+        out_, std::regex("(^|\n)4 files checked: 0 could be made smaller by 0 bytes \\(0\\.0%\\), "
+                         "\\d already smallest, 0 failed(, \\d skipped, already optimised)?;")))
+        << out_;
+}
+
 TEST_F(PipelineTest, JsonObjectPerFileAndSummaryOnOutTheReportOnErr) {
     for (const char* name : {"a b.png", "new\nline.png"}) WriteFile(folder_ / name, StoredPng());
     WriteFile(folder_ / "broken.png", DamagedPng());

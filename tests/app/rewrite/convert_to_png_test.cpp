@@ -123,6 +123,28 @@ TEST_F(ConvertToPngTest, AnimatedGifBecomesAnAnimatedPngOfItsComposedFrames) {
     }
 }
 
+// A frame that keeps only what its image changed is proven like any other:
+// the file is written, and holds the change alone.
+TEST_F(ConvertToPngTest, AnimatedGifFramesHoldWhatChanged) {
+    GifBuilder gif;
+    gif.Screen("89a", 3, 2, 2).Looping(0);
+    gif.GraphicControl(0, 20, 0).Image(3, 2, LiteralData({1, 1, 1, 1, 1, 1}));
+    gif.GraphicControl(0, 20, 0).Image(3, 2, LiteralData({1, 1, 1, 1, 1, 2}));
+    const RewriteResult result = Convert("moving.gif", Padded(gif.Raw({';'}).Bytes()));
+    ASSERT_EQ(result.Outcome, RewriteOutcome::Rewritten);
+    const Bytes png = ReadFile(folder_ / "moving.png");
+    MemoryReadStream stream(png);
+    PngErrorCode error = NoError;
+    const std::optional<Animation> animation = ReadAnimation(stream, error);
+    ASSERT_TRUE(animation) << ErrorText(error);
+    ASSERT_EQ(animation->Frames.size(), 2u);
+    const AnimationFrame& second = animation->Frames[1];
+    EXPECT_EQ(second.X, 2u);
+    EXPECT_EQ(second.Y, 1u);
+    EXPECT_EQ(second.Picture.Format.Width, 1u);
+    EXPECT_EQ(second.Picture.Format.Height, 1u);
+}
+
 TEST_F(ConvertToPngTest, GifWithABrokenCodeIsRefusedAsDamaged) {
     // Clear, 1, then 7 where 6 is the next free code.
     CodePacker codes;

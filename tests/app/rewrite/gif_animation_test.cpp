@@ -32,6 +32,26 @@ Pixels PixelsOf(const RawPicture& picture) {
     return pixels;
 }
 
+// The canvas once each frame is drawn, as a player of animated PNG files
+// shows it: the frames are disposed None and blended Source, each drawn
+// over the canvas the frame before it left.
+std::vector<Pixels> ScreensOf(const Animation& animation) {
+    std::vector<Pixels> screens;
+    Pixels canvas(size_t(animation.Width) * animation.Height, kNothing);
+    for (const AnimationFrame& frame : animation.Frames) {
+        EXPECT_EQ(frame.Dispose, FrameDispose::None);
+        EXPECT_EQ(frame.Blend, FrameBlend::Source);
+        const Pixels part = PixelsOf(frame.Picture);
+        const RawFormat& format = frame.Picture.Format;
+        for (uint32_t y = 0; y < format.Height; ++y) {
+            for (uint32_t x = 0; x < format.Width; ++x)
+                canvas[(frame.Y + y) * animation.Width + frame.X + x] = part[y * format.Width + x];
+        }
+        screens.push_back(canvas);
+    }
+    return screens;
+}
+
 void Load(GifImage& gif, const GifBuilder& builder) {
     MemoryReadStream stream(builder.Bytes());
     ASSERT_TRUE(gif.LoadFromStream(stream));
@@ -112,20 +132,13 @@ TEST_P(GifDisposalTest, FramesAreTheScreenAsBrowsersDrawIt) {
     for (size_t i = 0; i < 3; ++i) {
         const AnimationFrame& frame = animation.Frames[i];
         const RawFormat& format = frame.Picture.Format;
-        EXPECT_EQ(format.Width, 3u);
-        EXPECT_EQ(format.Height, 1u);
         EXPECT_EQ(format.BitDepth, 8);
         EXPECT_EQ(format.ColourType, 6);
-        EXPECT_EQ(frame.X, 0u);
-        EXPECT_EQ(frame.Y, 0u);
-        EXPECT_EQ(frame.Dispose, FrameDispose::None);
-        EXPECT_EQ(frame.Blend, FrameBlend::Source);
         EXPECT_EQ(frame.DelayNumerator, delays[i]) << i;
         EXPECT_EQ(frame.DelayDenominator, 100);
     }
     EXPECT_EQ(PixelsOf(animation.Frames[0].Picture), Pixels(3, Entry(1)));
-    EXPECT_EQ(PixelsOf(animation.Frames[1].Picture), c.second);
-    EXPECT_EQ(PixelsOf(animation.Frames[2].Picture), c.third);
+    EXPECT_EQ(ScreensOf(animation), (std::vector{Pixels(3, Entry(1)), c.second, c.third}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifDisposalTest, testing::ValuesIn(kDisposals),
@@ -177,6 +190,45 @@ TEST(GifAnimationTest, AnimatedWhenAnImageWaitsOrTheFileLoops) {
         EXPECT_EQ(composed.Animation->Plays, c.plays) << c.name;
         EXPECT_EQ(composed.Animation->Frames.size(), gif.Frames.size()) << c.name;
     }
+}
+
+// A frame after the first holds the rectangle that changed since the frame
+// before it, whatever part of the screen its image covers.
+TEST(GifAnimationTest, FramesHoldOnlyWhatChanged) {
+    GifBuilder builder;
+    builder.Screen("89a", 4, 3, 2).Looping(0);
+    builder.GraphicControl(0, 10, 0).Image(4, 3, LiteralData({1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    builder.GraphicControl(0, 10, 0).ImageAt(1, 1, 2, 1, LiteralData({2, 3}));
+    builder.GraphicControl(0, 10, 0).ImageAt(0, 0, 4, 1, LiteralData({1, 1, 3, 1}));
+    builder.GraphicControl(0, 10, 0).ImageAt(0, 0, 1, 1, LiteralData({1}));
+    builder.GraphicControl(0, 10, 0).ImageAt(0, 1, 4, 2, LiteralData({2, 2, 3, 1, 1, 1, 1, 2}));
+    GifImage gif;
+    Load(gif, builder.Raw({';'}));
+    const ComposedGif composed = ComposeGifAnimation(gif);
+    ASSERT_TRUE(composed.Animation);
+    const Animation& animation = *composed.Animation;
+    struct Placed {
+        uint32_t X, Y, Width, Height;
+        bool operator==(const Placed&) const = default;
+    };
+    std::vector<Placed> placed;
+    for (const AnimationFrame& frame : animation.Frames)
+        placed.push_back(
+            {frame.X, frame.Y, frame.Picture.Format.Width, frame.Picture.Format.Height});
+    // The whole screen; the image itself; one of its four pixels; nothing
+    // changed, a pixel; the image's first row changed only in front, its
+    // second only at the end.
+    EXPECT_EQ(placed, (std::vector<Placed>{
+                          {0, 0, 4, 3}, {1, 1, 2, 1}, {2, 0, 1, 1}, {0, 0, 1, 1}, {0, 1, 4, 2}}));
+    const Pixel a = Entry(1), b = Entry(2), c = Entry(3);
+    const std::vector<Pixels> screens = {
+        Pixels(12, a),
+        {a, a, a, a, a, b, c, a, a, a, a, a},
+        {a, a, c, a, a, b, c, a, a, a, a, a},
+        {a, a, c, a, a, b, c, a, a, a, a, a},
+        {a, a, c, a, b, b, c, a, a, a, a, b},
+    };
+    EXPECT_EQ(ScreensOf(animation), screens);
 }
 
 TEST(GifAnimationTest, StillIsTheScreenWithEveryImageDrawn) {

@@ -7,12 +7,14 @@
 #include "png/codec/animation_fixtures.h"
 #include "png/codec/animation_reader.h"
 #include "png/codec/same_animation.h"
+#include "shrink_test_support.h"
 
 namespace tavlo {
 namespace {
 
 using testing::AnimatedPng;
 using testing::Bytes;
+using testing::MakePicture;
 using testing::ThreeFrames;
 
 // Where the header's colour type and interlace method sit in a file.
@@ -65,6 +67,92 @@ TEST(ShrinkAnimationTest, KeepsEveryFrameInOneFormat) {
                         EXPECT_EQ(shrunk.File[kColourTypeAt], 3);
                     }
                 }
+            }
+        }
+    }
+}
+
+// An animation of frames that fill a canvas of the first one's size.
+Animation FullFrames(std::vector<RawPicture> pictures) {
+    Animation animation;
+    animation.Width = pictures.front().Format.Width;
+    animation.Height = pictures.front().Format.Height;
+    for (RawPicture& picture : pictures) animation.Frames.push_back({std::move(picture)});
+    return animation;
+}
+
+// Small animations whose frames different efforts put in different formats
+// or filter differently; each once came out larger at a higher effort.
+Animation GreyRamp() {
+    return FullFrames({MakePicture(4, 6, 0, 8, [](uint32_t x, uint32_t y, uint32_t) {
+        return ((x + y * 3) % 26 * 97) & 0xFF;
+    })});
+}
+
+Animation TranslucentStripes() {
+    std::vector<RawPicture> frames;
+    for (uint32_t f = 0; f < 3; ++f) {
+        frames.push_back(MakePicture(10, 4, 4, 8, [f](uint32_t x, uint32_t, uint32_t s) {
+            const uint32_t v = x + f;
+            if (s == 0) return (v * 97) & 0xFF;
+            return v % 3 == 0 ? 255u : v % 2 * 128;
+        }));
+    }
+    return FullFrames(std::move(frames));
+}
+
+Animation DeepNoise() {
+    std::vector<RawPicture> frames;
+    for (uint32_t f = 0; f < 2; ++f) {
+        frames.push_back(MakePicture(11, 14, 6, 16, [f](uint32_t x, uint32_t y, uint32_t s) {
+            const uint32_t v = ((x * 31 + y * 17 + f * 5 + 1) * 2654435761u >> 20) % 15;
+            if (s < 3) return ((v * 97 + s * 41) & 0xFF) * 257;
+            return v % 3 == 0 ? 0xFFFFu : v % 2 * 0x8080;
+        }));
+    }
+    return FullFrames(std::move(frames));
+}
+
+struct EffortCase {
+    const char* Name;
+    Animation Moving;
+    uint8_t Interlace = 0;
+};
+
+// The fixtures the other tests share, and a few animations made here.
+std::vector<EffortCase> EffortCases() {
+    return {{"three frames", ThreeFrames()},
+            {"three frames, hidden default", ThreeFrames(true)},
+            {"three frames, interlaced", ThreeFrames(), 1},
+            {"grey ramp", GreyRamp()},
+            {"translucent stripes", TranslucentStripes()},
+            {"16-bit noise", DeepNoise()}};
+}
+
+// A higher effort searches what the lower ones would and more: its file is
+// never the larger one, with Zopfli or without.
+TEST(ShrinkAnimationTest, NoEffortWritesALargerFileThanTheOneBelow) {
+    for (const EffortCase& c : EffortCases()) {
+        const Bytes original = AnimatedPng(c.Moving, c.Interlace);
+        MemoryReadStream stream(original);
+        PngErrorCode error = NoError;
+        std::vector<FileChunk> chunks;
+        const std::optional<Animation> read = ReadAnimation(stream, error, {}, &chunks);
+        ASSERT_TRUE(read) << c.Name;
+        for (const bool zopfli : {false, true}) {
+            size_t below = SIZE_MAX;
+            for (const int effort : {1, 2, 3}) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.Name << " zopfli " << zopfli << " effort " << effort);
+                ShrinkOptions options;
+                options.Effort = effort;
+                options.Zopfli = zopfli;
+                options.KeepInterlace = true;
+                const Bytes file = ShrinkAnimation(*read, chunks, options);
+                MemoryReadStream back(file);
+                ASSERT_EQ(CompareAnimationFile(*read, back), PictureMatch::Same);
+                EXPECT_LE(file.size(), below);
+                below = file.size();
             }
         }
     }
