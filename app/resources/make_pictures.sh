@@ -22,5 +22,14 @@ convert -size 32x32 xc:none \
   -fill white -stroke none -draw 'rectangle 14,14 17,17' \
   -strip PNG32:main_icon.png
 
+# MAINICON256: the same icon drawn for 256 x 256, where the small one grown
+# would show its pixels: round corners and frames on whole pixels of this size.
+convert -size 256x256 xc:none \
+  -fill 'rgb(48,144,224)' -draw 'roundrectangle 0,0 255,255 48,48' \
+  -fill none -stroke white -strokewidth 16 \
+  -draw 'rectangle 43.5,43.5 211.5,211.5' -draw 'rectangle 83.5,83.5 171.5,171.5' \
+  -fill white -stroke none -draw 'rectangle 112,112 143,143' \
+  -strip PNG32:main_icon_256.png
+
 # IMGBACK: 64 x 64, 2-bit palette in four light greys, a fine irregular grain.
 python3 make_tile.py img_back.png

@@ -41,6 +41,7 @@ class CaptionsTest : public QObject {
     void ManyFilesCaptionsFitTheFont_data();
     void ManyFilesCaptionsFitTheFont();
     void MainWindowCaptionsFit();
+    void ProgramIconIsDrawnForLargeSizes();
 };
 
 void CaptionsTest::initTestCase() {
@@ -97,6 +98,15 @@ void CaptionsTest::MainWindowCaptionsFit() {
         QVERIFY2(group->width() >= group->minimumSizeHint().width(),
                  qPrintable(group->objectName()));
     QVERIFY(form->grab().save(TAVLO_SCREENSHOT_DIR "/main_window_fusion_dark.png"));
+}
+
+void CaptionsTest::ProgramIconIsDrawnForLargeSizes() {
+    const QIcon icon = ProgramIcon();
+    QCOMPARE(icon.availableSizes(), QList<QSize>({QSize(32, 32), QSize(256, 256)}));
+    // Not the small one grown: its round corners are drawn smoothly at this size.
+    const QImage large = icon.pixmap(256).toImage();
+    QCOMPARE(large.size(), QSize(256, 256));
+    QVERIFY(large != icon.pixmap(32).toImage().scaled(256, 256));
 }
 
 QTEST_MAIN(CaptionsTest)
