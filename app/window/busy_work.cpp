@@ -142,15 +142,17 @@ void StoppableWork::Hear(QObject* receiver, QEvent* event) {
     if (stopClicked || escapePressed) Stop();
     if (event->type() != QEvent::Close) return;
     // The window system asks the window, the program asks the widget; tool
-    // tips and menus close on their own and ask nothing of the work.
+    // tips and menus close on their own and ask nothing of the work. Only
+    // closing the window the work belongs to stops it; another window waits.
+    QWidget* workWindow = stopButton_.window();
     if (auto* widget = qobject_cast<QWidget*>(receiver);
         widget && IsMainOrDialog(widget->windowType())) {
         widgetsToClose_.emplace_back(widget);
-        Stop();
+        if (widget == workWindow) Stop();
     } else if (auto* window = qobject_cast<QWindow*>(receiver);
                window && IsMainOrDialog(window->type())) {
         windowsToClose_.emplace_back(window);
-        Stop();
+        if (window == workWindow->windowHandle()) Stop();
     }
 }
 

@@ -24,9 +24,10 @@ void RunBusy(const std::function<void()>& work);
 
 // Work beside the window that the user may stop. Its runs are RunBusy's,
 // except that a click on the stop button, the Escape key and a request to
-// close a window ask the work to stop. The work hears it through the
-// StopRequest it is handed. A close is kept, not dropped: it is carried out
-// when this object ends, after the caller has put its window back as it was.
+// close the stop button's window ask the work to stop. The work hears it
+// through the StopRequest it is handed. A request to close any window is
+// kept, not dropped: it is carried out when this object ends, after the
+// caller has put its window back as it was.
 class StoppableWork {
   public:
     explicit StoppableWork(QAbstractButton& stopButton);

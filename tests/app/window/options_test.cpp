@@ -156,6 +156,7 @@ class OptionsTest : public QObject {
     void InputDuringOptimizeIsDropped();
     void StoppedOptimizeLeavesTheWindowAsItWas_data();
     void StoppedOptimizeLeavesTheWindowAsItWas();
+    void AnotherWindowClosedDuringOptimizeClosesAfterIt();
     void TestSaveAndOpenKeepThePainting_data();
     void TestSaveAndOpenKeepThePainting();
     void ProgressTextShape();
@@ -482,6 +483,21 @@ void OptionsTest::StoppedOptimizeLeavesTheWindowAsItWas() {
     QFile written(dir_.filePath("after.png")), earlier(dir_.filePath("before.png"));
     QVERIFY(written.open(QIODevice::ReadOnly) && earlier.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), earlier.readAll());
+}
+
+void OptionsTest::AnotherWindowClosedDuringOptimizeClosesAfterIt() {
+    OpenLargePicture();
+    QWidget other;
+    other.show();
+    bool asked = false;
+    DuringSearch closing(Get<QLabel>("NewSizeLabel"), [&] {
+        if (!asked) QVERIFY(!other.close());
+        asked = true;
+    });
+    Get<QPushButton>("OptimizeButton")->click();
+    QVERIFY(asked);
+    QVERIFY(Get<QLabel>("NewSizeLabel")->text().startsWith("New file size: "));
+    QVERIFY(!other.isVisible());
 }
 
 void OptionsTest::TestSaveAndOpenKeepThePainting_data() {
