@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -39,13 +40,16 @@ const char* const kOrganisation = "Tavlo";
 const char* const kApplication = "Tavlo";
 
 const QSize kStartSize(860, 480);
-const int kFileColumnWidth = 260;
-// Room for the header's sort mark and the cell's margins.
-const int kCellPadding = 18;
+// Room for a typical file name, in characters of the font in use.
+const int kFileColumnCharacters = 36;
 
 QComboBox* NewComboBox(const char* name, const QStringList& items) {
     auto* box = new QComboBox;
     box->setObjectName(name);
+    // Never narrower than its longest item, in whatever font the desktop
+    // hands it later: the window grows instead.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     box->addItems(items);
     return box;
 }
@@ -271,24 +275,38 @@ void ManyFilesWindow::BuildTable() {
         MenuFor(SelectedRows())->popup(table_->viewport()->mapToGlobal(at));
     });
     table_->verticalHeader()->hide();
+    FitToFont();
+    table_->horizontalHeader()->setStretchLastSection(true);
+}
+
+void ManyFilesWindow::FitToFont() {
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
     // Fixed widths that fit the longest entry of each column: columns that
-    // followed their contents would jump while the files finish.
+    // followed their contents would jump while the files finish. The header's
+    // own hint holds its caption and sort mark in the style and font in use.
     QHeaderView* header = table_->horizontalHeader();
+    const int cellMargins =
+        2 * (table_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table_) + 1);
     const auto fit = [&](int column, const QString& longest) {
-        const QString caption =
-            model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int width = std::max(header->fontMetrics().horizontalAdvance(caption),
-                                   table_->fontMetrics().horizontalAdvance(longest));
-        header->resizeSection(column, width + kCellPadding);
+        header->resizeSection(
+            column, std::max(header->sectionSizeHint(column),
+                             table_->fontMetrics().horizontalAdvance(longest) + cellMargins));
     };
-    header->resizeSection(FileTableModel::FileColumn, kFileColumnWidth);
-    header->resizeSection(FileTableModel::FolderColumn, kFileColumnWidth / 2);
+    const int fileColumnWidth = table_->fontMetrics().averageCharWidth() * kFileColumnCharacters;
+    header->resizeSection(FileTableModel::FileColumn, fileColumnWidth);
+    header->resizeSection(FileTableModel::FolderColumn, fileColumnWidth / 2);
     fit(FileTableModel::BeforeColumn, "999,999,999");
     fit(FileTableModel::AfterColumn, "999,999,999");
     fit(FileTableModel::SavingColumn, "100.0 %");
     fit(FileTableModel::StateColumn, StateText(FileState::AlreadySmallest));
-    header->setStretchLastSection(true);
+}
+
+void ManyFilesWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    const bool restyled =
+        event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange;
+    // The table is made in the constructor, after changes the constructor may cause.
+    if (restyled && table_) FitToFont();
 }
 
 QWidget* ManyFilesWindow::BuildFooter() {

@@ -44,6 +44,8 @@ class ManyFilesWindow : public QWidget {
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Another font or style sizes the table again.
+    void changeEvent(QEvent* event) override;
     // Enter starts, Escape cancels a run or closes an idle window.
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -59,6 +61,8 @@ class ManyFilesWindow : public QWidget {
     void ShowNotice();
     QWidget* BuildFooter();
     void BuildTable();
+    // The rows and the columns sized for the font and style in use.
+    void FitToFont();
     void ShowChoices(const ManyFilesChoices& choices);
     ManyFilesChoices ChosenChoices() const;
     void StartClicked();

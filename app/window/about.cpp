@@ -12,7 +12,7 @@ QString LimitationsText() {
                "GIF loaded as non-transparent, truecolor image\n"
                "No chunk editing and text adding\n"
                "No converting between modes\n"
-               "No built-in batch processing\n"
+               "Many files: the many-files window (drop them here) or tavlo --optimize\n"
                "Maybe more...\n"
                "However, this program is quite useful at the moment.\n"
                "\n"

@@ -32,6 +32,7 @@ class LevelBar;
 class LevelEdit;
 class ManyFilesWindow;
 class PngImage;
+class StoppableWork;
 
 // The main window. It owns the one image of the run, the pictures of the
 // image view and the file dialog; its handlers live in the files named after
@@ -118,7 +119,8 @@ class MainForm : public QWidget {
     void RemoveChunkEntry(int index);
     // The other way round from ApplyOptions: the controls show the image's settings.
     void ShowOptions(const PngImage& image);
-    void OptimizeBesideWindow();
+    // The search and the final encoding; false when the user stopped them.
+    bool OptimizeBesideWindow(StoppableWork& work);
     // Runs an encoding of the picture beside the window, which keeps painting
     // and shows the encoding stage in the size line meanwhile.
     void EncodeBesideWindow(const std::function<void()>& encode);

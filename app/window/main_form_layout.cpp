@@ -76,6 +76,10 @@ void MainForm::BuildControls() {
     BuildOptionGroups();
     BuildChunksGroup();
     BuildImageView();
+    // The frames' style sheet hands the controls inside them the
+    // application's font, which a desktop may change while the program runs;
+    // the layout is drawn for the window's own font.
+    for (QWidget* control : leftPanel_->findChildren<QWidget*>()) control->setFont(font());
 }
 
 void MainForm::BuildInfoArea() {

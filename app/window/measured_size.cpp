@@ -4,8 +4,24 @@
 
 namespace tavlo {
 
-int64_t EncodedSize(PngImage& image) {
-    CountingStream stream;
+namespace {
+
+class StoppableCount : public CountingStream {
+  public:
+    explicit StoppableCount(const StopRequest& stop) : stop_(stop) {}
+    void Write(const void* buffer, size_t count) override {
+        stop_.StopHereIfAsked();
+        CountingStream::Write(buffer, count);
+    }
+
+  private:
+    const StopRequest& stop_;
+};
+
+}  // namespace
+
+int64_t EncodedSize(PngImage& image, const StopRequest& stop) {
+    StoppableCount stream(stop);
     image.SaveToStream(stream);
     return int64_t(stream.Size());
 }

@@ -4,13 +4,15 @@
 #include <optional>
 #include <vector>
 
+#include "app/window/stop_request.h"
 #include "png/png_image.h"
 
 namespace tavlo {
 
 // The size of the file a save would write now: the signature and every chunk,
-// the image data encoded with the image's settings.
-int64_t EncodedSize(PngImage& image);
+// the image data encoded with the image's settings. Once stop is asked, the
+// encoding ends at its next write by throwing WorkStopped.
+int64_t EncodedSize(PngImage& image, const StopRequest& stop = {});
 
 // The last measured file size together with what it was measured for: the
 // encoder settings and the chunk list. A second test with the same settings

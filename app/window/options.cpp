@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "app/window/busy_work.h"
+#include "app/window/image_snapshot.h"
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
 #include "app/window/main_form.h"
@@ -71,14 +72,22 @@ void MainForm::ShowOptions(const PngImage& image) {
 
 void MainForm::Optimize() {
     if (!image_->HasHeader()) return;
-    OptimizeBesideWindow();
-    // The plan strips and reorders the chunks: the list shows what will be written.
-    FillChunkList();
-    // The final size at level 9 takes longer than the whole search on large
-    // pictures; it is measured beside the window too, for the test below.
-    int64_t size = 0;
-    EncodeBesideWindow([&] { size = EncodedSize(*image_); });
-    measuredSize_.Remember(*image_, size);
+    // Made first and so ended last: a close asked for meanwhile comes once
+    // the window is back as it was.
+    StoppableWork work(*optimizeButton_);
+    const QString sizeLine = newSizeLabel_->text();
+    ImageSnapshot before(*image_);
+    const QString caption = optimizeButton_->text();
+    optimizeButton_->setText("Cancel");
+    const bool done = OptimizeBesideWindow(work);
+    optimizeButton_->setText(caption);
+    optimizeButton_->setEnabled(true);
+    if (!done) {
+        before.Restore(*image_);
+        FillChunkList();
+        newSizeLabel_->setText(sizeLine);
+        return;
+    }
     ShowOptions(*image_);
     TestSize();
 }
@@ -90,23 +99,37 @@ void MainForm::EncodeBesideWindow(const std::function<void()>& encode) {
     newSizeLabel_->setText(line);
 }
 
-void MainForm::OptimizeBesideWindow() {
+bool MainForm::OptimizeBesideWindow(StoppableWork& work) {
     newSizeLabel_->setText(ProgressText(0));
     // The search reports from its own thread; the label is set on this one.
     // Reports still queued when the search is over die with their receiver.
     QObject progressReceiver;
     int shown = 0;
-    const SearchProgress progress = [&](int index) {
-        QMetaObject::invokeMethod(
-            &progressReceiver,
-            [this, &shown, index] {
-                if (index <= shown) return;
-                shown = index;
-                newSizeLabel_->setText(ProgressText(index));
-            },
-            Qt::QueuedConnection);
-    };
-    RunBusy([&] { ApplyAutomaticModePlan(*image_, progress); });
+    const auto searched = work.Run([&](const StopRequest& stop) {
+        const SearchProgress progress = [&](int index) {
+            stop.StopHereIfAsked();
+            QMetaObject::invokeMethod(
+                &progressReceiver,
+                [this, &shown, index] {
+                    if (index <= shown) return;
+                    shown = index;
+                    newSizeLabel_->setText(ProgressText(index));
+                },
+                Qt::QueuedConnection);
+        };
+        ApplyAutomaticModePlan(*image_, progress);
+    });
+    if (!searched) return false;
+    // The plan strips and reorders the chunks: the list shows what will be written.
+    FillChunkList();
+    // The final size at level 9 takes longer than the whole search on large
+    // pictures; it is measured beside the window too, for the test that follows.
+    newSizeLabel_->setText(ProgressText(kTrialCount));
+    int64_t size = 0;
+    if (!work.Run([&](const StopRequest& stop) { size = EncodedSize(*image_, stop); }))
+        return false;
+    measuredSize_.Remember(*image_, size);
+    return true;
 }
 
 }  // namespace tavlo

@@ -7,11 +7,23 @@
 
 namespace tavlo {
 
-QIcon ProgramIcon() {
-    std::span<const uint8_t> bytes = FindResource("MAINICON");
+namespace {
+
+QPixmap Artwork(const char* name) {
+    std::span<const uint8_t> bytes = FindResource(name);
     QPixmap pixmap;
     pixmap.loadFromData(bytes.data(), uint(bytes.size()), "PNG");
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    // Drawn for both sizes: a desktop that wants a large icon gets sharp
+    // edges instead of the small one's pixels grown.
+    QIcon icon(Artwork("MAINICON"));
+    icon.addPixmap(Artwork("MAINICON256"));
+    return icon;
 }
 
 }  // namespace tavlo

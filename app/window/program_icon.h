@@ -4,7 +4,8 @@
 
 namespace tavlo {
 
-// The program's icon, from the artwork it carries: every window shows it.
+// The program's icon, from the artwork it carries at 32 and 256 pixels:
+// every window shows it.
 QIcon ProgramIcon();
 
 }  // namespace tavlo

@@ -2,6 +2,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "app/window/busy_work.h"
@@ -83,15 +85,23 @@ void MainForm::SaveImage(const QString& path) {
         }
     });
     if (encoded && (!MayLosePicture(file.Bytes()) || !MayGrow(path, int64_t(file.Size())))) return;
-    bool saved = false;
+    ReplaceOutcome replaced = ReplaceOutcome::WriteFailed;
+    std::string reason;
     if (encoded) {
         RunBusy([&] {
-            saved = ReplaceFile(path.toStdString(),
-                                [&](Stream& out) { out.Write(file.Bytes().data(), file.Size()); });
+            replaced = TryReplaceFile(
+                path.toStdString(),
+                [&](Stream& out) { out.Write(file.Bytes().data(), file.Size()); }, {});
+            // errno belongs to this thread.
+            if (replaced == ReplaceOutcome::WriteFailed && errno != 0)
+                reason = std::strerror(errno);
         });
     }
-    if (!saved) {
-        ShowError("File " + path + " could not be saved.");
+    if (replaced != ReplaceOutcome::Replaced) {
+        const QString why = encoded ? " " + QString::fromStdString(ReplaceFailureText(
+                                                replaced, path.toStdString(), reason))
+                                    : QString();
+        ShowError("File " + path + " could not be saved." + why);
         return;
     }
     filesOfTheUser_.insert(path);
@@ -100,9 +110,10 @@ void MainForm::SaveImage(const QString& path) {
 
 void MainForm::ShowSavedSize(const QString& path) {
     const int64_t saved = int64_t(FileSize(path.toStdString()).value_or(0));
-    // The file Save writes to becomes the new reference. A copy elsewhere
-    // leaves the file the figures are about as it was, so they stay about it.
-    if (IsSameFile(path, currentFileName_)) {
+    // The PNG file Save writes over becomes the new reference. A copy
+    // elsewhere, or the PNG file made from a GIF or BMP file, leaves the file
+    // the figures are about as it was, so they stay about it.
+    if (!openedPng_.isEmpty() && IsSameFile(path, currentFileName_)) {
         fileLabel_->setText("File: " + AbbreviatePath(currentFileName_));
         originalSize_ = saved;
         ShowOriginalSize();

@@ -98,7 +98,12 @@ std::optional<int> RaceTrials(const SearchRows& rows, const TrialChoices& choice
             throw;
         }
     });
-    reported = race.ReportInOrder(progress);
+    try {
+        reported = race.ReportInOrder(progress);
+    } catch (...) {
+        race.Fail();  // a report that throws stops the search: the trials still running end too
+        throw;
+    }
     workers.Join();
     if (race.Failed()) return std::nullopt;
     return race.Winner();

@@ -224,6 +224,9 @@ void MainWindowTest::LimitationsTextAndMailLink() {
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QString("v0.87 beta  bugs and limitations:"));
     QCOMPARE(lines[9], QString("Command line: "));
+    // Many files have a window of their own and a command-line mode.
+    QVERIFY(!LimitationsText().contains("batch"));
+    QVERIFY(lines[5].contains("many-files window") && lines[5].contains("tavlo --optimize"));
     QCOMPARE(lines[12], QString("Testing is required. E-Mail to: tavlo@example.com"));
     QVERIFY(!LimitationsText().contains('\r'));
     QCOMPARE(MailLink(), QString("mailto:tavlo@example.com?Subject=Tavlo v0.87 beta"));

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 
@@ -14,6 +15,7 @@
 #include "app/window/level_bar.h"
 #include "app/window/level_edit.h"
 #include "app/window/measured_size.h"
+#include "png/png_file_builder.h"
 #include "png/png_image.h"
 #include "png/shrink/sixteen_sets/filter_search.h"
 #include "window_test_support.h"
@@ -104,6 +106,37 @@ int ProgressStep(const QString& text) {
     return -1;
 }
 
+// Large enough that the search and the final encoding take many turns of the
+// event loop, with chunks of the kinds the optimisation drops and keeps.
+Bytes LargeRichPng() {
+    PngFileBuilder builder;
+    for (const RawChunk& chunk : SplitChunks(PatternPng(8, 2, {}, 900, 700))) {
+        if (chunk.Name == "IEND") builder.Chunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
+        builder.Chunk(chunk.Name, chunk.Data);
+        if (chunk.Name == "IHDR") builder.Chunk("tIME", {0x07, 0xEA, 1, 2, 3, 4, 5});
+        if (chunk.Name == "IHDR") builder.Chunk("tRNS", {0, 1, 0, 2, 0, 3});
+    }
+    return builder.Build();
+}
+
+// What the window shows of a picture and its choices.
+QStringList ShownState(MainForm& form) {
+    QStringList state;
+    for (const char* name : {"FileLabel", "PropertiesLabel", "OriginalSizeLabel", "NewSizeLabel"})
+        state << Find<QLabel>(form, name)->text();
+    for (const char* name : {"UpCheck", "SubCheck", "AverageCheck", "PaethCheck", "AutoCheck",
+                             "NoInterlaceRadio", "Adam7Radio", "OptimizeButton", "TestButton"}) {
+        auto* button = Find<QAbstractButton>(form, name);
+        state << QString("%1 %2 %3 %4")
+                     .arg(name, button->text())
+                     .arg(button->isChecked())
+                     .arg(button->isEnabled());
+    }
+    state << Find<QLineEdit>(form, "LevelEdit")->text();
+    state << QString::number(Find<LevelBar>(form, "LevelBar")->Level());
+    return state << ListedChunks(form) << ImageChunks(form);
+}
+
 }  // namespace
 
 class OptionsTest : public QObject {
@@ -121,6 +154,9 @@ class OptionsTest : public QObject {
     void OptimizeListsWhatTheSamplesMeanBeforeThePalette();
     void OptimizeKeepsPaintingWithProgressInOrder();
     void InputDuringOptimizeIsDropped();
+    void StoppedOptimizeLeavesTheWindowAsItWas_data();
+    void StoppedOptimizeLeavesTheWindowAsItWas();
+    void AnotherWindowClosedDuringOptimizeClosesAfterIt();
     void TestSaveAndOpenKeepThePainting_data();
     void TestSaveAndOpenKeepThePainting();
     void ProgressTextShape();
@@ -376,7 +412,6 @@ void OptionsTest::InputDuringOptimizeIsDropped() {
         QTest::keyClick(edit, Qt::Key_3);
         Wheel(edit, -120);
         QTest::keyClick(form_.get(), Qt::Key_M, Qt::AltModifier);
-        QVERIFY(!form_->close());
     });
     Get<QPushButton>("OptimizeButton")->click();
     QVERIFY(sent);
@@ -399,6 +434,70 @@ void OptionsTest::InputDuringOptimizeIsDropped() {
     // Input is taken again afterwards.
     QTest::mouseClick(paeth, Qt::LeftButton, {}, kOnTheBox);
     QCOMPARE(paeth->isChecked(), !(best & 8));
+}
+
+void OptionsTest::StoppedOptimizeLeavesTheWindowAsItWas_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("finalEncoding");  // else during the search
+    for (const char* how : {"Cancel", "Escape", "close", "window system's close"}) {
+        QTest::addRow("%s during the search", how) << QString(how) << false;
+        QTest::addRow("%s during the final encoding", how) << QString(how) << true;
+    }
+}
+
+void OptionsTest::StoppedOptimizeLeavesTheWindowAsItWas() {
+    QFETCH(QString, how);
+    QFETCH(bool, finalEncoding);
+    form_ = MakeForm(dialogs_, {WriteFile(dir_, "stopped.png", LargeRichPng())});
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    Get<QRadioButton>("Adam7Radio")->click();
+    Get<QLineEdit>("LevelEdit")->setText("1");
+    Get<QCheckBox>("PaethCheck")->click();
+    Get<QPushButton>("TestButton")->click();
+    const QStringList before = ShownState(*form_);
+    dialogs_.NextFileChoice = dir_.filePath("before.png");
+    Get<QPushButton>("SaveAsButton")->click();
+
+    auto* label = Get<QLabel>("NewSizeLabel");
+    auto* optimize = Get<QPushButton>("OptimizeButton");
+    bool asked = false;
+    DuringSearch stop(label, [&] {
+        if (asked || (label->text() == ProgressText(kTrialCount)) != finalEncoding) return;
+        asked = true;
+        QCOMPARE(optimize->text(), QString("Cancel"));
+        if (how == "Cancel") QTest::mouseClick(optimize, Qt::LeftButton);
+        if (how == "Escape") QTest::keyClick(form_.get(), Qt::Key_Escape);
+        if (how == "close") QVERIFY(!form_->close());
+        if (how == "window system's close") form_->windowHandle()->close();
+    });
+    optimize->click();
+    QVERIFY(asked);
+
+    // A close waits for the work to stop and is then carried out.
+    QCOMPARE(form_->isVisible(), !how.contains("close"));
+    QCOMPARE(ShownState(*form_), before);
+    // The picture, its chunks and the choices write the same file as before.
+    dialogs_.NextFileChoice = dir_.filePath("after.png");
+    Get<QPushButton>("SaveAsButton")->click();
+    QFile written(dir_.filePath("after.png")), earlier(dir_.filePath("before.png"));
+    QVERIFY(written.open(QIODevice::ReadOnly) && earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), earlier.readAll());
+}
+
+void OptionsTest::AnotherWindowClosedDuringOptimizeClosesAfterIt() {
+    OpenLargePicture();
+    QWidget other;
+    other.show();
+    bool asked = false;
+    DuringSearch closing(Get<QLabel>("NewSizeLabel"), [&] {
+        if (!asked) QVERIFY(!other.close());
+        asked = true;
+    });
+    Get<QPushButton>("OptimizeButton")->click();
+    QVERIFY(asked);
+    QVERIFY(Get<QLabel>("NewSizeLabel")->text().startsWith("New file size: "));
+    QVERIFY(!other.isVisible());
 }
 
 void OptionsTest::TestSaveAndOpenKeepThePainting_data() {

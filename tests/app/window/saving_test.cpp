@@ -1,4 +1,6 @@
 // Saving, the size report, the file dialog's settings and the settings file.
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
@@ -83,6 +85,8 @@ class SavingTest : public QObject {
     void SettingsFileReader_data();
     void SettingsFileReader();
     void FailedSaveIsReportedAndChangesNothing();
+    void FailedSaveNamesTheReason_data();
+    void FailedSaveNamesTheReason();
     void NothingIsWrittenOrMeasuredWithoutAPicture();
 };
 
@@ -159,11 +163,14 @@ void SavingTest::SaveAsWritesElsewhereButSaveKeepsItsFile() {
     QCOMPARE(form->OriginalSize(), SizeOf(gif));
     QCOMPARE(form->NewSize(), SizeOf(dir.filePath("copy.png")));
 
+    // Save writes the PNG file beside the GIF file, which stays the original.
     Find<QPushButton>(*form, "SaveButton")->click();
     QVERIFY(QFile::exists(target));
     QCOMPARE(form->CurrentFileName(), target);
-    QCOMPARE(LabelText(*form, "FileLabel"), "File: " + AbbreviatePath(target));
-    QCOMPARE(form->OriginalSize(), SizeOf(target));
+    QCOMPARE(LabelText(*form, "FileLabel"), "File: " + AbbreviatePath(gif));
+    QCOMPARE(LabelText(*form, "OriginalSizeLabel"),
+             QString("Original file size: %1 bytes").arg(SizeOf(gif)));
+    QCOMPARE(form->NewSize(), SizeOf(target));
     QVERIFY(dialogs.Questions.empty());
 }
 
@@ -217,6 +224,11 @@ void SavingTest::SaveAsksBeforeChangingThePicture() {
     Find<QPushButton>(*form, "SaveButton")->click();
     QCOMPARE(dialogs.Questions.size(), size_t(1));
     QVERIFY(ContentOf(path) != original);
+    // The properties line tells the depth of the file now written.
+    const QByteArray header = ContentOf(path).mid(16, 13);
+    const int channels[] = {1, 0, 3, 1, 2, 0, 4};
+    QCOMPARE(LabelText(*form, "PropertiesLabel"),
+             QString("Properties: 16x8x%1b").arg(channels[int(header[9])] * int(header[8])));
     dialogs.Questions.clear();
     Find<QPushButton>(*form, "SaveButton")->click();
     QVERIFY(dialogs.Questions.empty());
@@ -337,7 +349,10 @@ void SavingTest::SaveAsksBeforeReplacingAnotherFile() {
         QCOMPARE(dialogs.Questions[0].Text, "File " + png + " already exists. Replace it?");
         QCOMPARE(dialogs.Questions[0].Owner, form.get());
     }
-    QCOMPARE(form->OriginalSize() == SizeOf(png), written);
+    // Only the opened PNG file itself becomes the reference; a GIF or BMP
+    // file stays the original the new file is measured against.
+    QCOMPARE(form->OriginalSize(), SizeOf(dir.filePath(opened)));
+    QCOMPARE(form->NewSize() == SizeOf(png), written);
     QCOMPARE(SizeOf(png) != before || opened.endsWith(".png"), written);
     // A file written once, or opened, is the user's: the next Save does not ask again.
     dialogs.Questions.clear();
@@ -433,7 +448,7 @@ void SavingTest::FailedSaveIsReportedAndChangesNothing() {
     for (QString target : {dir.filePath("missing/copy.png"), dir.filePath("folder")}) {
         dialogs.NextFileChoice = target;
         Find<QPushButton>(*form, "SaveAsButton")->click();
-        QCOMPARE(dialogs.Messages.back().Text, "File " + target + " could not be saved.");
+        QVERIFY(dialogs.Messages.back().Text.startsWith("File " + target + " could not be saved."));
         QCOMPARE(dialogs.Messages.back().Title, QString("Tavlo"));
         QCOMPARE(dialogs.Messages.back().Icon, MessageIcon::Error);
     }
@@ -442,6 +457,36 @@ void SavingTest::FailedSaveIsReportedAndChangesNothing() {
                           LabelText(*form, "NewSizeLabel")}),
              labels);
     QCOMPARE(IndicatorColourOf(*form), colour);
+}
+
+void SavingTest::FailedSaveNamesTheReason_data() {
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("other hard links") << "hard link"
+                                      << "has other hard links, which would keep the old content";
+    QTest::newRow("no such folder") << "missing folder"
+                                    << "(No such file or directory)";
+}
+
+void SavingTest::FailedSaveNamesTheReason() {
+    QFETCH(QString, refusal);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    QString path = WriteFile(dir, "single.png", TestPng({"IHDR", "PLTE", "IDAT", "IEND"}));
+    auto form = MakeForm(dialogs, {path});
+    if (refusal == "hard link") {
+        QVERIFY(::link(QFile::encodeName(path), QFile::encodeName(dir.filePath("other"))) == 0);
+        Find<QPushButton>(*form, "SaveButton")->click();
+    } else {
+        path = dir.filePath("missing/single.png");
+        dialogs.NextFileChoice = path;
+        Find<QPushButton>(*form, "SaveAsButton")->click();
+    }
+    QCOMPARE(dialogs.Messages.size(), size_t(1));
+    const QString text = dialogs.Messages[0].Text;
+    QVERIFY2(text.startsWith("File " + path + " could not be saved. "), qPrintable(text));
+    QVERIFY2(text.contains(reason), qPrintable(text));
 }
 
 void SavingTest::NothingIsWrittenOrMeasuredWithoutAPicture() {
