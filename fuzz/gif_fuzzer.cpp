@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/rewrite/gif_animation.h"
 #include "fuzz/bitmap_conversion.h"
@@ -40,7 +41,20 @@ bool WorthComposing(const tavlo::GifImage& gif) {
     return true;
 }
 
-// Every frame is the whole screen in 8-bit RGBA, and the still is the last.
+// Each frame after the first holds what changed: drawn over the screen
+// as it is, in place of what was there.
+void DrawFrame(const tavlo::AnimationFrame& frame, tavlo::RawPicture& screen) {
+    if (frame.Dispose != tavlo::FrameDispose::None || frame.Blend != tavlo::FrameBlend::Source)
+        tavlo::fuzz::Fail("a frame needs more than to be drawn over the screen");
+    const tavlo::RawFormat& format = frame.Picture.Format;
+    for (uint32_t y = 0; y < format.Height; ++y) {
+        std::memcpy(screen.Row(frame.Y + y) + size_t(frame.X) * 4, frame.Picture.Row(y),
+                    size_t(format.Width) * 4);
+    }
+}
+
+// The first frame is the whole screen, every frame lies on it in 8-bit RGBA,
+// and the still is the screen once every frame is drawn.
 void CheckComposition(tavlo::GifImage& gif) {
     const tavlo::ComposedGif composed = tavlo::ComposeGifAnimation(gif);
     const tavlo::SourcePicture still = tavlo::ComposeGifStill(gif);
@@ -50,15 +64,20 @@ void CheckComposition(tavlo::GifImage& gif) {
     const tavlo::Animation& animation = *composed.Animation;
     if (animation.Frames.size() != gif.Frames.size())
         tavlo::fuzz::Fail("%zu images gave %zu frames", gif.Frames.size(), animation.Frames.size());
+    tavlo::RawPicture screen = animation.Frames.front().Picture;
+    if (screen.Format.Width != animation.Width || screen.Format.Height != animation.Height)
+        tavlo::fuzz::Fail("the first frame is not the whole screen");
     for (const tavlo::AnimationFrame& frame : animation.Frames) {
         const tavlo::RawFormat& format = frame.Picture.Format;
-        if (format.Width != animation.Width || format.Height != animation.Height ||
-            format.BitDepth != 8 || format.ColourType != 6 ||
+        if (uint64_t(frame.X) + format.Width > animation.Width ||
+            uint64_t(frame.Y) + format.Height > animation.Height || format.BitDepth != 8 ||
+            format.ColourType != 6 ||
             frame.Picture.Rows.size() != size_t(format.Width) * format.Height * 4)
-            tavlo::fuzz::Fail("a frame is not the whole screen in 8-bit RGBA");
+            tavlo::fuzz::Fail("a frame is not part of the screen in 8-bit RGBA");
+        DrawFrame(frame, screen);
     }
-    if (still.Picture->Rows != animation.Frames.back().Picture.Rows)
-        tavlo::fuzz::Fail("the still is not the animation's last frame");
+    if (still.Picture->Rows != screen.Rows)
+        tavlo::fuzz::Fail("the still is not the animation's last screen");
 }
 
 void CheckFrameBitmap(const tavlo::GifFrame& frame, const tavlo::Bitmap& bitmap) {

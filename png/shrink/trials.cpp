@@ -315,13 +315,4 @@ std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data, EffortSe
     return std::move(smallest.Bytes);
 }
 
-std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
-                                      const ShrinkOptions& options) {
-    EffortSet efforts;
-    for (int effort = 1; effort <= std::min(options.Effort, kExhaustiveEffort); ++effort)
-        efforts.set(size_t(effort));
-    return FinalCompression(data, efforts, options.Zopfli ? ZopfliUse::Asked : ZopfliUse::Quick,
-                            options.Threads);
-}
-
 }  // namespace tavlo

@@ -64,9 +64,6 @@ enum class ZopfliUse { None, Quick, Asked };
 // them; nothing when memory ran out.
 std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data, EffortSet efforts,
                                       ZopfliUse zopfli, unsigned threads);
-// The same with the deflaters of every effort up to the options' own.
-std::vector<uint8_t> FinalCompression(const std::vector<uint8_t>& data,
-                                      const ShrinkOptions& options);
 
 // Whether Zopfli may squeeze more than one candidate of data this large.
 bool IsSmallForZopfli(size_t bytes);

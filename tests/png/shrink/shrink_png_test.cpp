@@ -89,11 +89,9 @@ TEST(ShrinkPngFile, NoFileComesOutLargerThanItsOwnImageDataWithTheChunksKept) {
         uint32_t h = ((x + y / 8 * 5) % 24) * 0x9E3779B1u;
         return (h ^ h >> 13) % 7 * 37;
     });
-    ShrinkOptions hardest;
-    hardest.Effort = 3;
-    hardest.Zopfli = true;
-    const testing::Bytes squeezed =
-        FinalCompression(FilterPicture(picture, 0, FilterStrategy::None), hardest);
+    // Every deflater of efforts 1 to 3, and Zopfli's long runs.
+    const testing::Bytes squeezed = FinalCompression(
+        FilterPicture(picture, 0, FilterStrategy::None), EffortSet("1110"), ZopfliUse::Asked, 1);
     auto build = [&](bool withText) {
         testing::PngFileBuilder builder;
         builder.Ihdr(64, 64, 8, 0);
