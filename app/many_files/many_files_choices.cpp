@@ -25,6 +25,8 @@ ManyFilesChoices LoadChoices(QSettings& settings) {
         settings.value("KeepInterlace", defaults.Shrink.KeepInterlace).toBool();
     choices.MakePngs = settings.value("MakePngs", defaults.MakePngs).toBool();
     choices.OutFolder = settings.value("OutFolder").toString().toStdString();
+    choices.OriginalsToTrash =
+        choices.OutFolder.empty() && settings.value("OriginalsToTrash").toBool();
     settings.endGroup();
     return choices;
 }
@@ -37,14 +39,17 @@ void SaveChoices(QSettings& settings, const ManyFilesChoices& choices) {
     settings.setValue("KeepInterlace", choices.Shrink.KeepInterlace);
     settings.setValue("MakePngs", choices.MakePngs);
     settings.setValue("OutFolder", QString::fromStdString(choices.OutFolder));
+    settings.setValue("OriginalsToTrash", choices.OriginalsToTrash);
     settings.endGroup();
 }
 
 QString RunNotice(const ManyFilesChoices& choices) {
     const QString folder = QString::fromStdString(choices.OutFolder);
-    QString notice = folder.isEmpty()
-                         ? "Smaller PNG files replace their originals"
-                         : "Smaller PNG files are written into " + folder + "; the originals stay";
+    QString notice = !folder.isEmpty()
+                         ? "Smaller PNG files are written into " + folder + "; the originals stay"
+                     : choices.OriginalsToTrash
+                         ? "Smaller PNG files replace their originals, which go to the trash"
+                         : "Smaller PNG files replace their originals";
     switch (choices.Shrink.Strip) {
         case MetadataPolicy::Safe:
             notice += "; text, time and camera data go, colour, orientation and print size stay";

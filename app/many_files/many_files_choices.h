@@ -17,6 +17,8 @@ struct ManyFilesChoices {
     // The results go into this folder and the originals stay as they are;
     // empty: a smaller PNG file replaces its original.
     std::string OutFolder;
+    // A PNG file that a smaller one replaces goes to the desktop's trash.
+    bool OriginalsToTrash = false;
 };
 
 // One line that says what a run with the choices will do to the files.

@@ -7,6 +7,7 @@
 #include "app/batch/batch_run.h"
 #include "app/batch/result_places.h"
 #include "app/open/image_file.h"
+#include "platform/trash.h"
 
 namespace tavlo {
 
@@ -18,6 +19,23 @@ const char* const kDoneEarlierReason = "an earlier run made it as small as this 
 
 std::string FileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
+}
+
+// The original goes to the trash only when a smaller file replaced it: a
+// copy is put there first, and taken out again when the file stayed.
+FileOutcome OptimizeWithOriginalInTrash(const InputFile& file, const FileSettings& settings) {
+    std::string failure;
+    const std::optional<TrashEntry> copy = CopyIntoTrash(file.Path, failure);
+    if (!copy) {
+        FileOutcome outcome;
+        outcome.Rewrite = ResultOf(RewriteOutcome::Unexpected);
+        outcome.Rewrite.Detail =
+            "could not put a copy into the trash (" + failure + "); the file was not changed";
+        return outcome;
+    }
+    FileOutcome outcome = OptimizeFile(file, settings);
+    if (outcome.Rewrite.Outcome != RewriteOutcome::Rewritten) TakeOutOfTrash(*copy);
+    return outcome;
 }
 
 FileState StateOf(RewriteOutcome outcome) {
@@ -187,8 +205,10 @@ void ManyFilesRun::StartFile(size_t index) {
     // The cores the other workers leave help a file's own trials.
     settings.Shrink.Threads =
         ThreadsPerFile(unsigned(workers_.maxThreadCount()), CountIn(FileState::Waiting) + 1);
-    workers_.start([this, id = row.Id, file = row.File, settings] {
-        const FileOutcome outcome = OptimizeFile(file, settings);
+    const bool trash = choices_.OriginalsToTrash && !IsConversion(row);
+    workers_.start([this, id = row.Id, file = row.File, settings, trash] {
+        const FileOutcome outcome =
+            trash ? OptimizeWithOriginalInTrash(file, settings) : OptimizeFile(file, settings);
         QMetaObject::invokeMethod(
             this, [this, id, outcome] { Complete(id, outcome); }, Qt::QueuedConnection);
     });

@@ -141,14 +141,16 @@ QWidget* ManyFilesWindow::BuildChoices() {
     return choices_;
 }
 
-// The originals are replaced, or kept where they are while the results go
-// into a folder the user picks.
+// The originals are replaced, kept where they are while the results go
+// into a folder the user picks, or replaced with a copy in the trash.
 QWidget* ManyFilesWindow::BuildKeepOriginals() {
     auto* row = new QWidget;
-    keepOriginalsBox_ =
-        NewComboBox("KeepOriginalsBox", {"no, replace them", "yes, results into a folder…"});
+    keepOriginalsBox_ = NewComboBox(
+        "KeepOriginalsBox",
+        {"no, replace them", "yes, results into a folder…", "yes, originals into the trash"});
     keepOriginalsBox_->setToolTip(
-        "the smaller files go into a folder of your choice and the originals stay as they are");
+        "the smaller files go into a folder of your choice and the originals stay as they are, "
+        "or the originals that smaller files replace go to the trash");
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(CaptionFor(keepOriginalsBox_, "Keep &originals:"));
@@ -241,7 +243,8 @@ void ManyFilesWindow::KeepOriginalsChosen(int index) {
     } else {
         outFolder_.clear();
     }
-    keepOriginalsBox_->setCurrentIndex(outFolder_.empty() ? 0 : 1);
+    originalsToTrash_ = index == 2;
+    ShowKeepOriginals();
     ShowNotice();
 }
 
@@ -349,7 +352,12 @@ void ManyFilesWindow::ShowChoices(const ManyFilesChoices& choices) {
     interlaceCheck_->setChecked(choices.Shrink.KeepInterlace);
     makePngsCheck_->setChecked(choices.MakePngs);
     outFolder_ = choices.OutFolder;
-    keepOriginalsBox_->setCurrentIndex(outFolder_.empty() ? 0 : 1);
+    originalsToTrash_ = choices.OriginalsToTrash;
+    ShowKeepOriginals();
+}
+
+void ManyFilesWindow::ShowKeepOriginals() {
+    keepOriginalsBox_->setCurrentIndex(originalsToTrash_ ? 2 : outFolder_.empty() ? 0 : 1);
 }
 
 ManyFilesChoices ManyFilesWindow::ChosenChoices() const {
@@ -360,6 +368,7 @@ ManyFilesChoices ManyFilesWindow::ChosenChoices() const {
     choices.Shrink.KeepInterlace = interlaceCheck_->isChecked();
     choices.MakePngs = makePngsCheck_->isChecked();
     choices.OutFolder = outFolder_;
+    choices.OriginalsToTrash = originalsToTrash_;
     return choices;
 }
 

@@ -58,6 +58,7 @@ class ManyFilesWindow : public QWidget {
     void RemoveSelected();
     void ChoicesChanged();
     void KeepOriginalsChosen(int index);
+    void ShowKeepOriginals();
     void ShowNotice();
     QWidget* BuildFooter();
     void BuildTable();
@@ -85,6 +86,7 @@ class ManyFilesWindow : public QWidget {
     QComboBox* keepOriginalsBox_ = nullptr;
     // Where the results go while the originals are kept; empty: in place.
     std::string outFolder_;
+    bool originalsToTrash_ = false;
     QLabel* noticeLabel_ = nullptr;
     QWidget* choices_ = nullptr;
     QTableView* table_ = nullptr;

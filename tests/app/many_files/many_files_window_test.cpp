@@ -140,6 +140,7 @@ class ManyFilesWindowTest : public QObject {
     void TheKeyboardStartsCancelsAndCloses();
     void TheEndOfARunIsToldTheDesktop();
     void KeptOriginalsStayAndTheResultsGoToTheFolderChosen();
+    void OriginalsThatSmallerFilesReplaceGoToTheTrash();
     void ARunAgainPassesOverWhatAnEarlierRunDid();
     void OneFileByTwoNamesIsOneRow();
     void RowsAreRemovedAndFailedFilesTriedAgain();
@@ -500,6 +501,49 @@ void ManyFilesWindowTest::KeptOriginalsStayAndTheResultsGoToTheFolderChosen() {
     ManyFilesForm next;
     QCOMPARE(Find<QComboBox>(next.window, "KeepOriginalsBox")->currentIndex(), 1);
     QVERIFY(next.Text("NoticeLabel").contains(out.path()));
+}
+
+void ManyFilesWindowTest::OriginalsThatSmallerFilesReplaceGoToTheTrash() {
+    QTemporaryDir dir, data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    const QStringList paths = MakeFiles(dir, "folder", 2);
+    const Bytes original = ReadBytes(paths[1]);
+    {
+        ManyFilesForm form;
+        auto* keep = Find<QComboBox>(form.window, "KeepOriginalsBox");
+        QTest::keyClick(keep, Qt::Key_End);
+        QCOMPARE(keep->currentIndex(), 2);
+        QVERIFY2(
+            form.Text("NoticeLabel")
+                .startsWith("Smaller PNG files replace their originals, which go to the trash"),
+            qPrintable(form.Text("NoticeLabel")));
+        form.window.AddPaths({paths[1]});
+        form.Start();
+        QVERIFY(form.WaitForTheEnd());
+        // A file as small as it gets stays, and so leaves nothing in the trash.
+        WriteFile(dir, "folder/smallest.png", ReadBytes(paths[1]));
+        form.window.AddPaths({dir.filePath("folder")});
+        form.Start();
+        QVERIFY(form.WaitForTheEnd());
+        QCOMPARE(form.window.Run().CountIn(FileState::Done), size_t(2));
+        QCOMPARE(form.Cell("smallest.png", FileTableModel::StateColumn), "already smallest");
+    }
+    QVERIFY(ReadBytes(paths[1]).size() < original.size());
+    const QDir trash(data.filePath("Trash"));
+    QCOMPARE(ReadBytes(trash.filePath("files/picture01.png")), original);
+    QCOMPARE(trash.entryList({"*"}, QDir::Files, QDir::Name), QStringList());
+    QCOMPARE(QDir(trash.filePath("files")).entryList(QDir::Files, QDir::Name),
+             QStringList({"picture00.png", "picture01.png"}));
+    QFile info(trash.filePath("info/picture01.png.trashinfo"));
+    QVERIFY(info.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(info.readAll());
+    QVERIFY2(text.startsWith("[Trash Info]\nPath=" + QFileInfo(paths[1]).absoluteFilePath() +
+                             "\nDeletionDate="),
+             qPrintable(text));
+    // The choice is remembered.
+    ManyFilesForm next;
+    QCOMPARE(Find<QComboBox>(next.window, "KeepOriginalsBox")->currentIndex(), 2);
+    qunsetenv("XDG_DATA_HOME");
 }
 
 void ManyFilesWindowTest::ARunAgainPassesOverWhatAnEarlierRunDid() {
